@@ -1,0 +1,73 @@
+// Numeric configuration keys and message ids that the launcher reads from its ConfigBlock.
+// The packer maps its readable names onto these numbers (tools/zpack/key_names.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace zarvo::key {
+
+inline constexpr int32_t kServiceName = 101;
+inline constexpr int32_t kRedirectStderr = 102;
+inline constexpr int32_t kStderrLogPath = 103;
+inline constexpr int32_t kRedirectStdout = 104;
+inline constexpr int32_t kStdoutLogPath = 105;
+inline constexpr int32_t kLauncherArg5 = 106;
+inline constexpr int32_t kExecutableKind = 107;
+inline constexpr int32_t kSplashInit = 108;
+inline constexpr int32_t kClassPath = 121;
+inline constexpr int32_t kMainClass = 122;
+inline constexpr int32_t kVmOptions = 123;
+inline constexpr int32_t kAppArguments = 124;
+inline constexpr int32_t kJArgumentsAreVmOptions = 125;
+inline constexpr int32_t kMinJavaVersion = 126;
+inline constexpr int32_t kMaxJavaVersion = 127;
+inline constexpr int32_t kJvmSearch = 128;
+inline constexpr int32_t kAllowEarlyAccess = 130;
+inline constexpr int32_t kRequireJdk = 131;
+inline constexpr int32_t kModulePath = 132;
+inline constexpr int32_t kModuleMode = 133;
+inline constexpr int32_t kWorkingDirectory = 146;
+inline constexpr int32_t kServiceDependencies = 149;
+inline constexpr int32_t kJvmSubdirectory = 152;
+inline constexpr int32_t kAddDllDirectories = 154;
+inline constexpr int32_t kGlobalSemaphore = 158;
+inline constexpr int32_t kApplicationId = 160;
+inline constexpr int32_t kSplashArg2 = 163;
+inline constexpr int32_t kRestrictedRegistry = 165;
+inline constexpr int32_t kDefaultVmOptionsFile = 166;
+inline constexpr int32_t kFlavour = 2001;
+inline constexpr int32_t kIncludedFileCount = 2002;
+inline constexpr int32_t kIncludedFileNames = 2003;
+inline constexpr int32_t kApplicationDirectory = 10003;
+inline constexpr int32_t kNativeLibraryDirs = 10004;
+inline constexpr int32_t kSingleInstance = 10005;
+inline constexpr int32_t kActivateWindows = 10008;
+inline constexpr int32_t kLongTempPath = 10009;
+inline constexpr int32_t kReducePath = 10010;
+inline constexpr int32_t kIgnoreJavaOptionVariables = 10012;
+inline constexpr int32_t kVersionLineCount = 10200;
+inline constexpr int32_t kVersionLineBase = 10201;  // 10201 + 2i pattern, 10202 + 2i options
+
+// Values of kExecutableKind.
+inline constexpr int32_t kKindWindowed = 1;
+inline constexpr int32_t kKindAutoStartService = 4;
+inline constexpr int32_t kKindGuiErrors = 5;
+
+}  // namespace zarvo::key
+
+namespace zarvo::msg {
+
+inline constexpr int32_t kErrorTitle = 1000;
+inline constexpr int32_t kJvmNotStarted = 1005;
+inline constexpr int32_t kPathEntryMissing = 1006;
+inline constexpr int32_t kVariableUndefined = 1008;
+inline constexpr int32_t kInternalError = 1009;
+inline constexpr int32_t kMainClassNotLoaded = 1010;
+inline constexpr int32_t kMainMethodMissing = 1011;
+inline constexpr int32_t kNeedPowerUser = 1015;
+inline constexpr int32_t kNoJvmFound = 1016;
+inline constexpr int32_t kJavaHomeVariableBroken = 1018;
+inline constexpr int32_t kJvmDamaged = 1020;
+inline constexpr int32_t kServiceDescription = 20017;
+
+}  // namespace zarvo::msg
