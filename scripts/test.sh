@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test layer: host unit tests with
+# sanitizers, the core tests and shell tests under Wine, end-to-end tests of packed executables
+# under Wine, and short fuzzing runs. Ends with one summary line.
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/install-deps.sh || exit 1
+bash scripts/build.sh || exit 1
+
+passed=0
+failed=0
+mkdir -p build
+# Runs one ctest preset and adds its counts to the totals.
+layer() {
+  local name=$1; shift
+  echo "== $name"
+  "$@" 2>&1 | tee "build/$name.log"
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "build/$name.log" | tail -1)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  local total bad
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+}
+
+layer host ctest --preset host -j2
+layer win64 ctest --preset win64 -j2
+
+echo "== fuzz"
+if bash scripts/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
