@@ -101,6 +101,10 @@ std::string runtimeHomeOf(std::string_view javaExe) {
   return bin.substr(0, slash);
 }
 
+std::string imageReleasePathOf(std::string_view javaExe) {
+  return runtimeHomeOf(javaExe) + "\\release";
+}
+
 namespace {
 
 // Why a learnt version is refused: only an early-access build that is not allowed is refused
@@ -154,7 +158,7 @@ bool checkJavaExeWith(const JavaExeProbe& probe, const JavaExeRequest& request, 
     if (!home.empty() && probe.hasJvmLibrary(home)) stated = probe.readReleaseVersion(home);
     if (stated) {
       DebugLog("no java executable; got version from %S\\release %S", home, *stated);
-      imageRelease = home + "\\release";
+      imageRelease = imageReleasePathOf(path);
       judge(std::move(*stated));
     } else {
       DebugLog("file doesn't exist");

@@ -53,6 +53,10 @@ std::optional<std::string> releaseFileVersion(std::string_view text);
 // gives "c:\jdk"); empty unless the path ends in "\bin\" and a file name.
 std::string runtimeHomeOf(std::string_view javaExe);
 
+// How reports name a runtime image that has no java executable: by the `release` file its
+// version came from ("c:\jdk\release" for "c:\jdk\bin\java.exe").
+std::string imageReleasePathOf(std::string_view javaExe);
+
 // What checkJavaExe needs from the system; the shell fills it with the real operations.
 struct JavaExeProbe {
   std::function<std::string(std::string_view)> normalise;  // empty when it cannot be formed

@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "diag/log.h"
+#include "jvmsearch/java_exe_check.h"
 #include "jvmsearch/search_observer.h"
 #include "jvmsearch/version.h"
 #include "paths/path_text.h"
@@ -56,6 +57,12 @@ bool isDirectoryLetter(char letter) {
   return letter == 'A' || letter == 'B' || letter == 'R';
 }
 
+// A runtime image without a java executable is named as its candidate line named it.
+std::string reportedPath(SearchSystem& system, const std::string& javaExe) {
+  if (runtimeHomeOf(javaExe).empty() || system.fileExists(javaExe)) return javaExe;
+  return imageReleasePathOf(javaExe);
+}
+
 // Records a location that passed its checks and tries its library. The record stays even when
 // the load fails, so that a failed search can name the last location worth reporting.
 bool accept(SearchSystem& system, SearchResult& result, FoundRuntime found, LocationKind kind,
@@ -64,8 +71,11 @@ bool accept(SearchSystem& system, SearchResult& result, FoundRuntime found, Loca
   result.kind = kind;
   if (locationText) result.locationText = std::move(*locationText);
   result.module = system.loadJvmLibrary(result.runtime.javaExe);
-  observeCandidate(result.runtime.javaExe, result.runtime.version,
-                   result.module != nullptr ? Verdict::Loaded : Verdict::NoLibrary);
+  const Verdict verdict = result.module != nullptr ? Verdict::Loaded : Verdict::NoLibrary;
+  // A start whose library loaded tells nobody: it asks the file system nothing for the name.
+  if (verdict == Verdict::NoLibrary || InstalledSearchObserver() != nullptr) {
+    observeCandidate(reportedPath(system, result.runtime.javaExe), result.runtime.version, verdict);
+  }
   return result.module != nullptr;
 }
 

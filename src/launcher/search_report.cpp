@@ -31,6 +31,7 @@ void SearchReport::location(std::u16string_view description) {
 
 void SearchReport::candidate(std::string_view path, std::string_view version, Verdict verdict) {
   locationHadCandidate_ = true;
+  if (verdict == Verdict::Loaded) takenPath_ = path;
   text_ += u"    ";
   text_ += widen_(path);
   if (!version.empty()) text_ += FormatW(", version %s", widen_(version));
@@ -50,8 +51,8 @@ void SearchReport::finish(const std::optional<FoundRuntime>& taken, bool missing
     text_ += u"No Java runtime found: a start would end with an error.\n";
     return;
   }
-  text_ +=
-      FormatW("Runtime to load: %s (version %s)\n", widen_(taken->javaExe), widen_(taken->version));
+  const std::string& path = takenPath_.empty() ? taken->javaExe : takenPath_;
+  text_ += FormatW("Runtime to load: %s (version %s)\n", widen_(path), widen_(taken->version));
   if (missingEntry) {
     text_ += u"Its jvm.dll does not export JNI_CreateJavaVM: a start would end with an error.\n";
   }

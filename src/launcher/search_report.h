@@ -37,6 +37,7 @@ class SearchReport : public SearchObserver {
 
   std::function<std::u16string(std::string_view)> widen_;
   std::u16string text_;
+  std::string takenPath_;  // as the candidate line of the runtime whose library loaded named it
   bool inLocation_ = false;
   bool locationHadCandidate_ = false;
 };

@@ -1,11 +1,14 @@
 """What only a real JVM shows: the launcher's run of real bytecode on the JVM of third_party/avian
 (a runtime image in .\\jre without java.exe), with test applications of tests/e2e/apps."""
+import time
 from pathlib import Path
 
 import pytest
 
-from harness import ROOT, pack, run
+import services
+from harness import ROOT, pack, run, windows_path
 from realjvm import compile_jar, real_runtime
+from signing import certificate_table, sign
 
 APPS = sorted((ROOT / "tests" / "e2e" / "apps" / "realjvm").glob("*.java"))
 
@@ -15,19 +18,26 @@ def apps_jar(tmp_path_factory) -> Path:
     return compile_jar(APPS, tmp_path_factory.mktemp("apps") / "apps.jar")
 
 
-def app(tmp_path: Path, apps_jar: Path, main_class: str, more: str = "", java: str = "") -> Path:
-    """An executable beside its real runtime whose class path holds the test applications."""
+BUNDLED = '[{ type = "bundled", path = ".\\\\jre" }]'
+
+
+def app(tmp_path: Path, apps_jar: Path, main_class: str, more: str = "", java: str = "",
+        search: str = BUNDLED, name: str = "App") -> Path:
+    """An executable whose class path holds the test applications; with the default search, beside
+    its real runtime."""
+    tmp_path.mkdir(parents=True, exist_ok=True)
     (tmp_path / "apps.jar").write_bytes(apps_jar.read_bytes())
-    real_runtime(tmp_path / "jre")
+    if search == BUNDLED:
+        real_runtime(tmp_path / "jre")
     return pack(tmp_path, f"""
         classpath = [{{ archive = "apps.jar", required = true }}]
         [application]
         main_class = "{main_class}"
         {more}
         [java]
-        search = [{{ type = "bundled", path = ".\\\\jre" }}]
+        search = {search}
         {java}
-        """)
+        """, name=name)
 
 
 def printed(result) -> list[str]:
@@ -102,3 +112,134 @@ def test_an_option_file_reaches_the_vm(tmp_path, apps_jar):
     (tmp_path / "App.vmoptions").write_text("-Dfrom.file=option file\n-Xmx64m\n")
     result = run(exe, "/run", "from.file")
     assert (result.code, printed(result)) == (0, ["from.file=option file"]), result.stderr
+
+
+# As a service: the launcher's runtime jar (added by zpack) listens for the stop line and ends the
+# JVM through System.exit, so the application's shutdown hooks run.
+
+def lines_of(path: Path) -> list[str]:
+    """The lines of an output file the application wrote through the runtime's redirection."""
+    if not path.exists():
+        return []
+    text = path.read_bytes().decode("utf-8", errors="replace")
+    return text.replace("\r\r\n", "\n").replace("\r\n", "\n").splitlines()
+
+
+def wait_until(predicate, timeout: float = 60) -> bool:
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.2)
+    return True
+
+
+@pytest.fixture
+def real_service(tmp_path, apps_jar):
+    """Installs services of the test applications; removes them after the test."""
+    made = []
+
+    def make(main_class: str, more: str = "") -> tuple[str, Path]:
+        name = f"ZarvoRealJvm{len(made)}"
+        services.remove(name)
+        exe = app(tmp_path / name, apps_jar, main_class, more=f"""
+            [service]
+            name = "{name}"
+            [log]
+            stdout = "out.log"
+            {more}""")
+        made.append(name)
+        assert run(exe, "/install").code == 0
+        return name, exe
+
+    yield make
+    for name in made:
+        services.remove(name)
+
+
+def test_a_service_stop_runs_the_shutdown_hooks_and_reports_a_clean_stop(real_service):
+    """main returned long ago; a non-daemon thread keeps the JVM, and so the service, running."""
+    name, exe = real_service("realjvm.Serves")
+    out = exe.parent / "out.log"
+    assert run(exe, "/start", name, "a", "b c").code == 0
+    assert wait_until(lambda: lines_of(out) == ["started a b c"]), lines_of(out)
+    assert run(exe, "/status").stdout == "Running.\r\n"
+
+    stopped = run(exe, "/stop")
+    assert (stopped.code, stopped.stdout) == (
+        0, f"Stopping service '{name}'.\r\nService stopped\r\n")
+    assert lines_of(out) == ["started a b c", "hook ran"]
+    status = services.query(name)
+    assert (status.state, status.win32_exit_code) == (services.STOPPED, 0)
+    assert wait_until(lambda: not services.processes_of(exe), 30)
+
+
+def test_a_stop_while_the_main_class_initialises_ends_the_service_cleanly(real_service):
+    name, exe = real_service("realjvm.SlowToInitialise")
+    out = exe.parent / "out.log"
+    assert run(exe, "/start").code == 0
+    assert wait_until(lambda: lines_of(out) == ["initialising"]), lines_of(out)
+
+    began = time.monotonic()
+    stopped = run(exe, "/stop")
+    assert (stopped.code, stopped.stdout) == (
+        0, f"Stopping service '{name}'.\r\nService stopped\r\n")
+    # Not ended by the stop's time limit: the initialiser never finished, main never ran.
+    assert time.monotonic() - began < 15
+    assert lines_of(out) == ["initialising", "hook ran"]
+    status = services.query(name)
+    assert (status.state, status.win32_exit_code) == (services.STOPPED, 0)
+
+
+def test_an_exception_that_ends_a_service_goes_to_the_event_log(real_service, tmp_path):
+    name, exe = real_service("realjvm.Throws")
+    with services.session_messages(tmp_path / "session.err", "-all,err+eventlog") as messages:
+        assert run(exe, "/start").code == 0
+        assert wait_until(lambda: not services.processes_of(exe), 60)
+        text = messages.read_bytes().decode("utf-8", errors="replace")
+    [entry] = [line for line in text.splitlines() if ":err:eventlog:ReportEventW " in line]
+    assert "The application ended with exit code 1." in entry, entry
+    # The report as the launcher wrote it; this JVM names classes with slashes.
+    report = entry.replace("/", ".")
+    assert "java.lang.IllegalStateException: the configuration is broken" in report, entry
+    assert "at realjvm.Throws.main" in report, entry
+
+
+# Found as an installed runtime: registered as an installer registers it, no java.exe beside.
+
+@pytest.mark.parametrize("register, search, location", [
+    (lambda reg, home: reg.msi_path("Eclipse Adoptium", "JRE", "8.0.392.8", "hotspot", home),
+     '[{ type = "vendors" }]', "runtimes registered by vendors' installers"),
+    (lambda reg, home: reg.javasoft("Java Runtime Environment", "1.8", home),
+     '[{ type = "registry" }]', "registry (JavaSoft keys and located runtimes)"),
+], ids=["vendor", "javasoft"])
+def test_an_installed_real_runtime_is_found_explained_and_run(tmp_path, apps_jar, registry,
+                                                             register, search, location):
+    home = real_runtime(tmp_path / "installed" / "jre8")
+    register(registry, home)
+    registry.apply()
+    exe = app(tmp_path / "app", apps_jar, "realjvm.Args", 'arguments = ["found"]',
+              java='min_version = "1.8"\nmax_version = "1.8"', search=search)
+
+    explained = run(exe, "/find-java")
+    assert explained.code == 0, explained.stdout + explained.stderr
+    # Without java.exe, the runtime is named by the release file its version came from.
+    release = windows_path(home / "release").lower()
+    assert explained.stdout.replace("\r\n", "\n").splitlines() == [
+        "Java search: minimum version 1.8, maximum version 1.8",
+        location,
+        f"    {release}, version 1.8.0: acceptable",
+        f"    {release}, version 1.8.0: taken: its JVM library loads",
+        f"Runtime to load: {release} (version 1.8.0)",
+    ]
+    result = run(exe, "/run")
+    assert (result.code, printed(result)) == (0, ["arg found"]), result.stderr
+
+
+def test_a_signed_executable_runs_the_real_jvm(tmp_path, apps_jar):
+    unsigned = app(tmp_path, apps_jar, "realjvm.Args", 'arguments = ["configured"]',
+                   name="Unsigned")
+    signed = sign(unsigned, tmp_path)
+    assert certificate_table(signed.read_bytes())[1] > 0
+    result = run(signed, "/run", "given")
+    assert (result.code, printed(result)) == (0, ["arg configured", "arg given"]), result.stderr

@@ -41,6 +41,17 @@ TEST(SearchReport, EveryLocationWithItsReasonsThenTheRuntime) {
             "Runtime to load: c:\\temurin\\bin\\java.exe (version 21.0.1)\n");
 }
 
+// The runtime to load is named as its taken line named it: a runtime image by its release file.
+TEST(SearchReport, NamesTheRuntimeAsItsTakenLineDid) {
+  SearchReport report(widen, "1.8", "");
+  report.location(u"bundled runtime .\\jre");
+  report.candidate("c:\\app\\jre\\release", "1.8.0", Verdict::Fits);
+  report.candidate("c:\\app\\jre\\release", "1.8.0", Verdict::Loaded);
+  report.finish(FoundRuntime{"c:\\app\\jre\\bin\\java.exe", "1.8.0"}, false);
+  const std::string text = toUtf8(report.text());
+  EXPECT_TRUE(text.ends_with("Runtime to load: c:\\app\\jre\\release (version 1.8.0)\n")) << text;
+}
+
 TEST(SearchReport, EndsWithTheFailure) {
   const struct {
     const char* what;

@@ -340,6 +340,29 @@ TEST(SearchSequence, ObserverHearsEveryStepAndLoad) {
                              }));
 }
 
+// A runtime image without java.exe is named by its release file in the lines of its library
+// load too, as its candidate line names it; a runtime with java.exe by that.
+TEST(SearchSequence, ObserverNamesAnImageByItsReleaseFile) {
+  struct Recorder : SearchObserver {
+    std::vector<std::string> paths;
+    void location(std::u16string_view) override {}
+    void candidate(std::string_view path, std::string_view, Verdict) override {
+      paths.emplace_back(path);
+    }
+    void writableDirectory(std::string_view) override {}
+  } recorder;
+  FakeSystem sys;
+  sys.homes = {{".\\jre", {true, "c:\\app\\jre\\bin\\java.exe"}}};
+  sys.vendors = {{"c:\\image\\bin\\java.exe", "21"}};  // no such file: fileExists says no
+  sys.loadable = {"c:\\image\\bin\\java.exe"};
+  {
+    const ScopedSearchObserver listening(recorder);
+    runSearch(sys, "B.\\jre;V");
+  }
+  EXPECT_EQ(recorder.paths,
+            (std::vector<std::string>{"c:\\app\\jre\\bin\\java.exe", "c:\\image\\release"}));
+}
+
 TEST(RegistryRuntimes, JavaSoftStepOrder) {
   const std::string jdk = "SOFTWARE\\JavaSoft\\JDK", jre = "SOFTWARE\\JavaSoft\\JRE";
   const std::string ojdk = "SOFTWARE\\JavaSoft\\Java Development Kit",
