@@ -144,12 +144,18 @@ bool tryRelativeEntry(SearchSystem& system, SearchResult& result, const SearchEn
   if (entry.letter != 'B' && isAbsoluteLocation(entry.value)) return false;
   DebugLog("Testing relative location %S", entry.value);
   observeLocation([&] {
-    return FormatW("second look at %s: taken if its java.exe exists, whatever its version",
-                   describeEntry(entry.letter, entry.value));
+    return FormatW(
+        "second look at %s: taken if its java.exe (or a runtime image's release file) exists, "
+        "whatever its version",
+        describeEntry(entry.letter, entry.value));
   });
   FoundRuntime found;
   system.checkLocation(entry.value, true, found);
-  if (found.javaExe.empty() || !system.fileExists(found.javaExe)) return false;
+  // A runtime image has no java executable: a version learnt without one came from its release
+  // file beside its JVM library.
+  const bool present =
+      !found.javaExe.empty() && (system.fileExists(found.javaExe) || !found.version.empty());
+  if (!present) return false;
   DebugLog("%S exists", found.javaExe);
   return accept(system, result, std::move(found), LocationKind::Directory, entry.value);
 }

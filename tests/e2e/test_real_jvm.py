@@ -243,3 +243,11 @@ def test_a_signed_executable_runs_the_real_jvm(tmp_path, apps_jar):
     assert certificate_table(signed.read_bytes())[1] > 0
     result = run(signed, "/run", "given")
     assert (result.code, printed(result)) == (0, ["arg configured", "arg given"]), result.stderr
+
+
+def test_the_bundled_image_is_taken_in_the_second_look_whatever_its_version(tmp_path, apps_jar):
+    """The application's own runtime, an image without java.exe, below the configured minimum."""
+    exe = app(tmp_path, apps_jar, "realjvm.Args", 'arguments = ["own runtime"]',
+              java='min_version = "11"')
+    result = run(exe, "/run")
+    assert (result.code, printed(result)) == (0, ["arg own runtime"]), result.stderr

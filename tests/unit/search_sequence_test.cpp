@@ -48,6 +48,7 @@ struct FakeSystem : SearchSystem {
   struct Home {
     bool passes;
     std::string javaExe;  // empty: the home has no java executable
+    bool image = false;   // a runtime image: javaExe names no file, the version comes all the same
   };
   std::map<std::string, Home> homes;  // checkLocation and checkEnvironmentLocation
   std::map<std::string, std::string> files;
@@ -106,7 +107,7 @@ struct FakeSystem : SearchSystem {
   }
   bool fileExists(const std::string& path) override {
     for (const auto& [home, h] : homes) {
-      if (h.javaExe == path) return true;
+      if (h.javaExe == path) return !h.image;
     }
     return false;
   }
@@ -196,6 +197,15 @@ TEST(SearchSequence, OrderAndOutcome) {
        {{inst, "i"}},
        {"jb"},
        {"dir:.\\jre", "dir:c:\\abs", "dir:.\\rel", "dir:i", "dir+ea:.\\jre", "load:jb"},
+       LocationKind::Directory,
+       ".\\jre",
+       true},
+      {"out-of-bounds runtime image without java.exe taken in the second pass",
+       "B.\\jre",
+       {{".\\jre", {false, "jimage", true}}},
+       {},
+       {"jimage"},
+       {"dir:.\\jre", "dir+ea:.\\jre", "load:jimage"},
        LocationKind::Directory,
        ".\\jre",
        true},
