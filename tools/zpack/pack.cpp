@@ -8,6 +8,7 @@
 #include "config/keys.h"
 #include "file_io.h"
 #include "key_names.h"
+#include "msi_package.h"
 #include "pe_stub.h"
 #include "project.h"
 #include "text_codec.h"
@@ -154,6 +155,7 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
       request.output ? *request.output
                      : project->output.value_or(projectDir / request.project.stem().concat(".exe"));
   if (!writeProductInfo(*stubImage, project->product, output, err)) return 1;
+  if (project->msi && !checkMsiInputs(*project, output, err)) return 1;
 
   bool sectionNamesLost = false;
   auto image = assembleExecutable(*stubImage, project->block, fileData, error, &sectionNamesLost);
@@ -190,6 +192,7 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
   if (project->runtimeJar.add)
     out << ", the launcher's runtime " << kRuntimeJarName << " among them";
   out << ")\n";
+  if (project->msi && !writeMsi(*project, output, out, err)) return 1;
   return 0;
 }
 

@@ -30,6 +30,7 @@ const std::map<std::string_view, std::set<std::string_view>>& sectionKeys() {
         {"splash", {}},
         {"files", {"include"}},
         {"product", {"name", "version", "manufacturer"}},
+        {"msi", {"upgrade_code", "start_service", "include"}},
     };
     for (const KeyInfo& k : keyTable()) {
       if (k.setting == Setting::Derived) continue;
@@ -110,6 +111,7 @@ std::optional<Project> Loader::load(const toml::table& root) {
   loadNumericKeys(root);
   loadRuntimeJar();
   loadProduct();
+  loadMsi();
   applyDefaults();
   checkRecords();
   if (!errors.empty()) return std::nullopt;

@@ -33,6 +33,16 @@ struct RuntimeJar {
   std::string origin;                           // "app.toml:7: launcher.runtime_jar", for errors
 };
 
+// [msi]: a Windows Installer package beside the executable (msi_package.h).
+struct MsiSettings {
+  std::string upgradeCode;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case
+  bool startService = true;
+  // Files and directories beside the executable that the package installs besides those the
+  // class path, the module path and the bundled runtimes name; '/' or '\\' separated.
+  std::vector<std::string> include;
+  std::vector<std::string> includeOrigins;  // "app.toml:31: msi.include[0]", for later errors
+};
+
 struct Project {
   std::optional<std::filesystem::path> stub;    // resolved against the project directory
   std::optional<std::filesystem::path> output;  // likewise
@@ -40,6 +50,7 @@ struct Project {
   std::vector<IncludedSource> files;  // in the order of key 2003
   RuntimeJar runtimeJar;
   ProductInfo product;  // an empty name: the output's file name without .exe
+  std::optional<MsiSettings> msi;
 };
 
 // Appends a file to the included files and to the keys that name and count them.

@@ -98,6 +98,7 @@ class Loader {
   void loadNumericKeys(const toml::table& root);
   void loadRuntimeJar();
   void loadProduct();
+  void loadMsi();
   bool listsRuntimeJar() const;
   void applyDefaults();
   void checkRecords();

@@ -1,0 +1,167 @@
+"""The Windows Installer package zpack builds with wixl, installed, upgraded and removed by Wine's
+msiexec: files under Program Files, the service registered by the executable itself, one product
+across an upgrade, nothing left after an uninstall or a failed install."""
+from __future__ import annotations
+
+import re
+import time
+from pathlib import Path
+
+import pytest
+
+import services
+from harness import ROOT, WINEPREFIX, pack, run, windows_path
+from realjvm import compile_jar, real_runtime
+
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+UPGRADE_CODE = "{5B0E3C1A-2F4D-4E8B-9C7A-1D2E3F405162}"
+PRODUCT = "Zarvo Package Test"
+SERVICE = "ZarvoPackageTest"
+
+PROJECT = """
+classpath = [{{ archive = "apps.jar", required = true }}]
+[product]
+name = "{product}"
+manufacturer = "Example Corp"
+version = "{version}"
+[service]
+name = "{service}"
+display_name = "Zarvo package test"
+description = "Installed from a Windows Installer package."
+auto_start = true
+dependencies = ["RpcSs"]
+restart_delay_seconds = 30
+restart_limit = 3
+failure_reset_seconds = 3600
+preshutdown_timeout_seconds = 120
+[application]
+main_class = "realjvm.Serves"
+[java]
+search = [{{ type = "bundled", path = ".\\\\jre" }}]
+[msi]
+upgrade_code = "{upgrade_code}"
+{msi}
+"""
+
+
+@pytest.fixture(scope="module")
+def apps_jar(tmp_path_factory) -> Path:
+    apps = sorted((ROOT / "tests" / "e2e" / "apps" / "realjvm").glob("*.java"))
+    return compile_jar(apps, tmp_path_factory.mktemp("apps") / "apps.jar")
+
+
+def package(directory: Path, apps_jar: Path, version: str, msi: str = "") -> Path:
+    """The test application packed with its real runtime beside it; returns the package."""
+    directory.mkdir(parents=True)
+    (directory / "apps.jar").write_bytes(apps_jar.read_bytes())
+    real_runtime(directory / "jre")
+    exe = pack(directory, PROJECT.format(version=version, msi=msi, product=PRODUCT, service=SERVICE,
+                                         upgrade_code=UPGRADE_CODE), name="PackageTest")
+    return exe.with_suffix(".msi")
+
+
+def msiexec(*args: str):
+    return services.wine("msiexec", *args, "/qn", timeout=300)
+
+
+def install_dir() -> Path:
+    return WINEPREFIX / "drive_c" / "Program Files" / PRODUCT
+
+
+def products() -> list[tuple[str, str]]:
+    """(product code, version) of every entry of this product in "Apps"."""
+    listed = services.wine("reg", "query", UNINSTALL_KEY).stdout
+    found = []
+    for key in re.findall(r"^(HKEY_LOCAL_MACHINE\\.*\\Uninstall\\\{.*\})\r?$", listed, re.M):
+        values = services.wine("reg", "query", key).stdout
+        if re.search(rf"^ {{4}}DisplayName {{4}}REG_SZ {{4}}{PRODUCT}\r?$", values, re.M):
+            version = re.search(r"^ {4}DisplayVersion {4}REG_SZ {4}(.*?)\r?$", values, re.M)
+            found.append((key.rsplit("\\", 1)[1], version.group(1) if version else ""))
+    return found
+
+
+@pytest.fixture
+def clean():
+    """No service of the test's name and no product before and after the test."""
+    def remove_all():
+        for code, _ in products():
+            msiexec("/x", code)
+        services.remove(SERVICE)
+    remove_all()
+    yield
+    remove_all()
+
+
+def installed_files() -> set[str]:
+    return {str(p.relative_to(install_dir())) for p in install_dir().rglob("*") if p.is_file()}
+
+
+def test_install_upgrade_and_uninstall(tmp_path, apps_jar, clean):
+    first = package(tmp_path / "1.0", apps_jar, "1.0.0")
+    second = package(tmp_path / "1.1", apps_jar, "1.1.0")
+
+    result = msiexec("/i", windows_path(first))
+    assert result.code == 0, result.stdout + result.stderr
+    assert installed_files() == {"PackageTest.exe", "apps.jar", "jre/release",
+                                 "jre/bin/server/jvm.dll"}
+    assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
+    image = services.config(SERVICE)["ImagePath"]
+    assert image.lower() == f'"c:\\program files\\{PRODUCT}\\packagetest.exe"'.lower(), image
+    status = run(install_dir() / "PackageTest.exe", "/status")
+    assert (status.code, status.stdout) == (0, "Running.\r\nAuto-start.\r\n")
+    [(first_code, first_version)] = products()
+    assert first_version == "1.0.0"
+
+    result = msiexec("/i", windows_path(second))
+    assert result.code == 0, result.stdout + result.stderr
+    # One entry in "Apps": the new version replaced the old one.
+    [(second_code, second_version)] = products()
+    assert (second_version, second_code != first_code) == ("1.1.0", True)
+    # The service was removed with the old version and registered and started by the new one.
+    assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
+    assert (install_dir() / "PackageTest.exe").read_bytes() == (
+        second.with_suffix(".exe").read_bytes())
+
+    result = msiexec("/x", windows_path(second))
+    assert result.code == 0, result.stdout + result.stderr
+    assert services.query(SERVICE) is None
+    assert not install_dir().exists()
+    assert products() == []
+
+
+def test_the_package_registers_the_service_as_install_does(tmp_path, apps_jar, clean):
+    msi = package(tmp_path / "app", apps_jar, "1.0.0", msi="start_service = false")
+    result = msiexec("/i", windows_path(msi))
+    assert result.code == 0, result.stdout + result.stderr
+    assert services.query(SERVICE).state == services.STOPPED  # as the project asked
+    through_package = services.config(SERVICE)
+
+    installed = install_dir() / "PackageTest.exe"
+    assert run(installed, "/uninstall").code == 0
+    assert run(installed, "/install").code == 0
+    through_install = services.config(SERVICE)
+    assert through_package == through_install, (through_package, through_install)
+    # What Wine's manager keeps of them (it drops failure actions; see test_service_options.py).
+    assert through_package == {
+        "Type": "0x10", "Start": "0x2", "ErrorControl": "0x1", "ObjectName": "LocalSystem",
+        "ImagePath": f'"C:\\Program Files\\{PRODUCT}\\PackageTest.exe"',
+        "DisplayName": "Zarvo package test", "Description": "Installed from a Windows Installer package.",
+        "DependOnService": "RpcSs", "PreshutdownTimeout": hex(120_000)}
+
+
+def test_a_failed_install_is_rolled_back_and_leaves_nothing_behind(tmp_path, apps_jar, clean):
+    """Another program's service holds the name: the executable refuses to replace it, the
+    install fails, and the other service stays as it was."""
+    (tmp_path / "other.exe").write_bytes(b"MZ another program")
+    other = windows_path(tmp_path / "other.exe")
+    result = services.wine("sc", "create", SERVICE, "binPath=", other)
+    assert result.code == 0, result.stdout
+    msi = package(tmp_path / "app", apps_jar, "1.0.0")
+
+    result = msiexec("/i", windows_path(msi))
+    # Windows ends such an install with 1603 (a fatal error during installation), Wine's msiexec
+    # with 1627 (function failed); the exit status of a Linux process keeps their low byte.
+    assert result.code in (1603 % 256, 1627 % 256), result.stdout + result.stderr
+    assert not install_dir().exists()
+    assert products() == []
+    assert services.config(SERVICE)["ImagePath"] == other

@@ -1,0 +1,173 @@
+#include "msi_package.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "file_io.h"
+#include "msi_layout.h"
+#include "msi_source.h"
+#include "text_codec.h"
+
+#ifndef _WIN32
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+#endif
+
+namespace zpack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string stemOf(const fs::path& executable) {
+  return displayPath(executable.stem());
+}
+
+std::optional<std::vector<std::string>> filesBeside(const Project& project,
+                                                    const fs::path& executable, std::ostream& err) {
+  std::vector<std::string> errors;
+  const std::string stem = stemOf(executable);
+  const std::vector<LayoutSource> sources =
+      layoutSources(project.block, *project.msi, stem, errors);
+  for (const std::string& e : errors) err << e << "\n";
+  if (!errors.empty()) return std::nullopt;
+  std::string error;
+  // The executable has its own entry; an earlier package and its source are no part of it.
+  auto files =
+      layoutFiles(executable.parent_path(), sources,
+                  {displayPath(executable.filename()), stem + ".msi", stem + ".wxs"}, error);
+  if (!files) err << "zpack: " << error << "\n";
+  return files;
+}
+
+PackageDescription describe(const Project& project, const fs::path& executable,
+                            std::vector<std::string> files) {
+  PackageDescription package;
+  package.productName =
+      project.product.name.empty() ? stemOf(executable) : utf16ToUtf8(project.product.name);
+  package.manufacturer = utf16ToUtf8(project.product.manufacturer);
+  const auto& v = project.product.version;
+  package.version = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
+  package.upgradeCode = project.msi->upgradeCode;
+  package.productCode = newGuid();
+  package.executable = displayPath(executable.filename());
+  package.files = std::move(files);
+  package.startService = project.msi->startService;
+  return package;
+}
+
+#ifndef _WIN32
+// Runs `argv` in `directory` and waits for it; its output goes to ours. False with the reason in
+// `error` when it cannot start or does not end with exit code 0.
+bool runTool(const std::vector<std::string>& argv, const fs::path& directory, std::string& error) {
+  std::vector<char*> pointers;
+  for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid = 0;
+  const int started =
+      posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) {
+    error = argv[0] + ": " + std::strerror(started);
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      error = argv[0] + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = argv[0] + " failed" +
+            (WIFEXITED(status) ? " with exit code " + std::to_string(WEXITSTATUS(status)) : "");
+    return false;
+  }
+  return true;
+}
+
+// wixl, then the mends of what wixl does not write as the source states: the undo action's type
+// (wixl writes a rollback action as one that runs at once), and the removal of an earlier version
+// before anything is installed (wixl schedules it after the files, where the earlier version's
+// service would still hold its name when the new one registers it).
+bool buildWithWixl(const fs::path& directory, const std::string& source, const std::string& msi,
+                   std::string& error) {
+  const std::string building = msi + ".part";
+  std::error_code ec;
+  fs::remove(directory / pathFromUtf8(building), ec);
+  const bool built =
+      runTool({"wixl", "--arch", "x64", "-o", building, source}, directory, error) &&
+      runTool({"msibuild", building, "-q",
+               "UPDATE CustomAction SET Type = " + std::to_string(kUndoInstallActionType) +
+                   " WHERE Action = '" + kUndoInstallAction + "'",
+               "-q",
+               "UPDATE InstallExecuteSequence SET Sequence = 1401 WHERE Action = "
+               "'RemoveExistingProducts'"},
+              directory, error);
+  if (built) fs::rename(directory / pathFromUtf8(building), directory / pathFromUtf8(msi), ec);
+  if (!built || ec) {
+    if (ec) error = msi + ": " + ec.message();
+    fs::remove(directory / pathFromUtf8(building), ec);
+    return false;
+  }
+  return true;
+}
+#endif
+
+}  // namespace
+
+bool checkMsiInputs(const Project& project, const fs::path& executable, std::ostream& err) {
+  return filesBeside(project, executable, err).has_value();
+}
+
+bool writeMsi(const Project& project, const fs::path& executable, std::ostream& out,
+              std::ostream& err) {
+  auto files = filesBeside(project, executable, err);
+  if (!files) return false;
+  const PackageDescription package = describe(project, executable, std::move(*files));
+  const fs::path directory =
+      executable.parent_path().empty() ? fs::path(".") : executable.parent_path();
+  const std::string stem = stemOf(executable);
+  const fs::path source = fs::path(executable).replace_extension(".wxs");
+  const fs::path msi = fs::path(executable).replace_extension(".msi");
+  std::string error;
+  if (!writeFileAtomically(source, wixSource(package), error)) {
+    err << "zpack: " << error << "\n";
+    return false;
+  }
+  const size_t count = package.files.size() + 1;
+#ifdef _WIN32
+  out << "zpack: wrote " << displayPath(source) << " (" << count
+      << " files); build the package with the WiX Toolset 3 in that directory: candle -arch x64 "
+      << stem << ".wxs && light -out " << stem << ".msi " << stem << ".wixobj (docs/msi.md)\n";
+  return true;
+#else
+  if (!buildWithWixl(directory, stem + ".wxs", stem + ".msi", error)) {
+    err << "zpack: msi: " << error << "\n";
+    if (error.rfind("wixl: ", 0) == 0 || error.rfind("msibuild: ", 0) == 0) {
+      err << "zpack: (the package is built with wixl and msibuild of msitools: on Debian, "
+             "apt-get install wixl msitools; "
+          << stem
+          << ".wxs is written and the WiX Toolset "
+             "builds it on Windows, see docs/msi.md)\n";
+    }
+    return false;
+  }
+  out << "zpack: wrote " << displayPath(msi) << " (" << package.productName << " "
+      << package.version << ", " << count << " files, product code " << package.productCode
+      << ", upgrade code " << package.upgradeCode << ") and its source " << stem << ".wxs\n";
+  return true;
+#endif
+}
+
+}  // namespace zpack

@@ -1,0 +1,21 @@
+// Writes the Windows Installer package of a project beside its executable: the WiX source
+// (App.wxs) always, and App.msi built from it with wixl where wixl is installed.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "project.h"
+
+namespace zpack {
+
+// Checks what the package needs before the executable is written (the files beside it);
+// false with the reason on `err`.
+bool checkMsiInputs(const Project& project, const std::filesystem::path& executable,
+                    std::ostream& err);
+
+// After the executable is written: the source, then the package. False with the reason on `err`.
+bool writeMsi(const Project& project, const std::filesystem::path& executable, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace zpack

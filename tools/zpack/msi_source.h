@@ -1,0 +1,38 @@
+// The WiX source of the Windows Installer package: the executable and the files beside it under
+// Program Files\<product>, and custom actions that run the executable's own service commands
+// (docs/msi.md says why). wixl builds it on Linux, the WiX Toolset on Windows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zpack {
+
+struct PackageDescription {
+  std::string productName;         // UTF-8; also the directory under Program Files
+  std::string manufacturer;        // UTF-8
+  std::string version;             // "1.2.3"
+  std::string upgradeCode;         // "{...}"
+  std::string productCode;         // "{...}", new for every package
+  std::string executable;          // the executable's file name
+  std::vector<std::string> files;  // beside it, '/' separated, sorted
+  bool startService = true;
+};
+
+// A new random GUID, "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}".
+std::string newGuid();
+
+// The custom actions whose type wixl does not write as the source states (msi_package.cpp
+// mends them): the one that undoes the service registration when a later step of the install
+// fails runs only then, in the elevated part of the install.
+inline constexpr const char* kUndoInstallAction = "UndoInstallService";
+inline constexpr int kUndoInstallActionType =
+    18        // run an executable installed by the package
+    | 0x40    // its exit code is ignored: nothing more can be undone on failure
+    | 0x100   // rollback
+    | 0x400   // deferred, in the install script
+    | 0x800;  // as LocalSystem, not as the user
+
+std::string wixSource(const PackageDescription& package);
+
+}  // namespace zpack
