@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-apps imagemagick
   hyperfine
   osslsigncode openssl
+  wixl msitools
 )
 
 missing=()

@@ -4,13 +4,13 @@ across an upgrade, nothing left after an uninstall or a failed install."""
 from __future__ import annotations
 
 import re
-import time
+import subprocess
 from pathlib import Path
 
 import pytest
 
 import services
-from harness import ROOT, WINEPREFIX, pack, run, windows_path
+from harness import DIST, ROOT, WINEPREFIX, pack, run, windows_path
 from realjvm import compile_jar, real_runtime
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -165,3 +165,46 @@ def test_a_failed_install_is_rolled_back_and_leaves_nothing_behind(tmp_path, app
     assert not install_dir().exists()
     assert products() == []
     assert services.config(SERVICE)["ImagePath"] == other
+
+
+def test_a_missing_file_of_the_package_stops_zpack_before_it_writes_anything(tmp_path, apps_jar):
+    directory = tmp_path / "app"
+    directory.mkdir()
+    (directory / "apps.jar").write_bytes(apps_jar.read_bytes())
+    (directory / "App.toml").write_text(
+        PROJECT.format(version="1.0", msi='include = ["conf"]', product=PRODUCT, service=SERVICE,
+                       upgrade_code=UPGRADE_CODE))
+    done = subprocess.run([str(DIST / "zpack"), str(directory / "App.toml")], capture_output=True,
+                          text=True, timeout=60)
+    assert done.returncode == 1
+    assert done.stderr.startswith(f"{directory / 'App.toml'}:23: msi.include[0]: "
+                                  f"{directory / 'conf'} does not exist;"), done.stderr
+    assert sorted(p.name for p in directory.iterdir()) == ["App.toml", "apps.jar"]
+
+
+
+def table(msi: Path, name: str) -> list[list[str]]:
+    """The rows of one table of the package, as msitools exports them."""
+    done = subprocess.run(["msiinfo", "export", str(msi), name], capture_output=True, text=True,
+                          timeout=60, check=True)
+    return [line.split("\t") for line in done.stdout.splitlines()[3:]]
+
+
+def test_the_undo_and_the_upgrade_order_are_what_windows_needs(tmp_path, apps_jar):
+    """Two things Wine does not show, read from the package itself. On Windows a running executable
+    cannot be replaced: the earlier version, with its service, is removed before any file is
+    installed. And the undo of the registration runs only in a rollback, in the elevated script
+    (wixl writes a rollback action as one that runs at once)."""
+    msi = package(tmp_path / "app", apps_jar, "1.0.0")
+    sequence = {row[0]: int(row[2]) for row in table(msi, "InstallExecuteSequence")}
+    assert sequence["InstallValidate"] < sequence["RemoveExistingProducts"] < sequence[
+        "InstallInitialize"]
+    assert (sequence["UninstallService"] < sequence["RemoveFiles"] < sequence["InstallFiles"] <
+            sequence["InstallService"] < sequence["UndoInstallService"] < sequence["StartService"])
+    types = {row[0]: int(row[1]) for row in table(msi, "CustomAction")}
+    rollback, in_script, elevated, exe_file = 0x100, 0x400, 0x800, 18
+    assert types["UndoInstallService"] & (rollback | in_script | elevated | 0x3F) == (
+        rollback | in_script | elevated | exe_file)
+    for action in ["InstallService", "StartService", "UninstallService"]:
+        assert types[action] & (rollback | in_script | elevated | 0x3F) == (
+            in_script | elevated | exe_file), action

@@ -69,8 +69,8 @@ class Collector {
   void add(std::string_view path, bool required, std::string origin) {
     const Place place = placeOf(path);
     if (place.kind == PlaceKind::Outside) {
-      errors_.push_back("zpack: msi: " + origin +
-                        " lies outside the executable's directory, which is what the package "
+      errors_.push_back(origin +
+                        ": lies outside the executable's directory, which is what the package "
                         "installs; move it below that directory or leave it out of the package");
       return;
     }
@@ -99,7 +99,7 @@ std::vector<LayoutSource> layoutSources(const BlockContent& block, const MsiSett
       if (entry.size() < 3 || entry[0] == 'E') continue;
       const std::string_view path = entry.substr(2);
       collector.add(withoutWildcard(path), entry[1] == '1',
-                    std::string(list) + " entry " + std::string(path));
+                    "zpack: msi: " + std::string(list) + " entry " + std::string(path));
     }
   }
   for (std::string_view entry : entriesOf(block, key::kJvmSearch)) {
@@ -107,11 +107,12 @@ std::vector<LayoutSource> layoutSources(const BlockContent& block, const MsiSett
     if (entry.size() < 2 || std::string_view("ABR").find(entry[0]) == std::string_view::npos) {
       continue;
     }
-    collector.add(entry.substr(1), false, "Java search entry " + std::string(entry.substr(1)));
+    collector.add(entry.substr(1), false,
+                  "zpack: msi: Java search entry " + std::string(entry.substr(1)));
   }
   const auto vmoptions = block.records.find(key::kDefaultVmOptionsFile);
   if (vmoptions != block.records.end() && vmoptions->second == "1") {
-    collector.add(std::string(executableStem) + ".vmoptions", false, "the option file");
+    collector.add(std::string(executableStem) + ".vmoptions", false, "zpack: msi: the option file");
   }
   for (size_t i = 0; i < msi.include.size(); ++i) {
     const Place place = placeOf(msi.include[i]);
@@ -170,13 +171,13 @@ std::optional<std::vector<std::string>> layoutFiles(const fs::path& directory,
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(directory / pathFromUtf8(source.path), ec))) {
       if (!source.required) continue;
-      error = "msi: " + source.origin + ": " + displayPath(directory / pathFromUtf8(source.path)) +
+      error = source.origin + ": " + displayPath(directory / pathFromUtf8(source.path)) +
               " does not exist; the package installs what lies beside the executable";
       return std::nullopt;
     }
     std::string treeError;
     if (!addTree(directory, source.path, files, treeError)) {
-      error = "msi: " + source.origin + ": " + treeError;
+      error = source.origin + ": " + treeError;
       return std::nullopt;
     }
   }

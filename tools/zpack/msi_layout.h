@@ -33,9 +33,11 @@ Place placeOf(std::string_view path);
 
 // A file or directory the package installs, as the configuration names it.
 struct LayoutSource {
-  std::string path;    // relative, '/' separated
-  bool required;       // a missing one is an error; an optional one is left out
-  std::string origin;  // what names it, for errors ("class path entry lib\app.jar")
+  std::string path;  // relative, '/' separated
+  bool required;     // a missing one is an error; an optional one is left out
+  // What names it, as errors begin: "app.toml:31: msi.include[0]", or for what the
+  // configuration names, "zpack: msi: class path entry lib\app.jar".
+  std::string origin;
 };
 
 // The sources the configuration names, in the order: class path, module path, bundled runtimes,

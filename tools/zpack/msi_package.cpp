@@ -43,7 +43,7 @@ std::optional<std::vector<std::string>> filesBeside(const Project& project,
   auto files =
       layoutFiles(executable.parent_path(), sources,
                   {displayPath(executable.filename()), stem + ".msi", stem + ".wxs"}, error);
-  if (!files) err << "zpack: " << error << "\n";
+  if (!files) err << error << "\n";
   return files;
 }
 
@@ -96,10 +96,11 @@ bool runTool(const std::vector<std::string>& argv, const fs::path& directory, st
   return true;
 }
 
-// wixl, then the mends of what wixl does not write as the source states: the undo action's type
-// (wixl writes a rollback action as one that runs at once), and the removal of an earlier version
-// before anything is installed (wixl schedules it after the files, where the earlier version's
-// service would still hold its name when the new one registers it).
+// wixl, then the mends of what wixl does not write as the source states. The undo action: wixl
+// writes a rollback action as one that runs at once. The removal of an earlier version: wixl
+// places it by the order of the other actions, and after the files when they are placed by
+// Before/After; it must come before any file is installed, since Windows cannot replace the
+// executable while the earlier version's service runs it.
 bool buildWithWixl(const fs::path& directory, const std::string& source, const std::string& msi,
                    std::string& error) {
   const std::string building = msi + ".part";

@@ -371,6 +371,22 @@ TEST(Project, ReportsFileLineAndKey) {
        "reserved Windows device"},
       {"[files]\ninclude = [\"x/a.jar\", \"y/A.JAR\"]\n", "is used by an earlier file"},
       {"[files]\ninclude = [\"lib/\"]\n", "set name = "},
+      // A package: one upgrade code for good, and what Windows Installer needs of the product.
+      {"[product]\nmanufacturer = \"A\"\nversion = \"1.0\"\n[msi]\n",
+       "p.toml:4: msi.upgrade_code: missing. Every version of the package must carry the same "
+       "upgrade code, or Windows installs a new version beside the old one instead of upgrading "
+       "it. Add this new one and keep it for good: upgrade_code = \"{"},
+      {"[msi]\nupgrade_code = \"6f1f4a53-7d0e-4d7c-9a38-0b8f3a1c2d1\"\n",
+       "p.toml:2: msi.upgrade_code: expected a GUID such as"},
+      {"[msi]\nupgrade_code = \"6f1f4a53-7d0e-4d7c-9a38-0b8f3a1c2d11\"\n",
+       "p.toml:1: product.manufacturer: missing: a Windows Installer package names its "
+       "manufacturer"},
+      {"[product]\nversion = \"256.0\"\n[msi]\n", "at most 255 for the first two parts"},
+      {"[product]\nversion = \"1.0.0.1\"\n[msi]\n", "ignores a fourth part"},
+      {"[msi]\ninclude = [\"../shared\"]\n",
+       "p.toml:2: msi.include[0]: expected a file or directory below the executable's directory"},
+      {"[msi]\ninclude = [\"C:\\\\conf\"]\n", "msi.include[0]: expected a file or directory below"},
+      {"[msi]\nstart_service = \"yes\"\n", "p.toml:2: msi.start_service: expected a boolean"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toml);
@@ -439,6 +455,21 @@ TEST(Project, ProductSettingsReachTheVersionResourceTexts) {
   EXPECT_EQ(project->product.manufacturer, u"Acme");
   EXPECT_EQ(project->product.versionText, u"2.4.1");
   EXPECT_EQ(project->product.version, (std::array<uint16_t, 4>{2, 4, 1, 0}));
+}
+
+TEST(Project, MsiSettings) {
+  std::vector<std::string> errors;
+  auto project = parse(
+      "[product]\nmanufacturer = \"Acme\"\nversion = \"1.2.3\"\n[application]\nmain_class = "
+      "\"a.Main\"\n[msi]\nupgrade_code = \"{6f1f4a53-7d0e-4d7c-9a38-0b8f3a1c2d11}\"\n"
+      "start_service = false\ninclude = [\"conf\", \".\\\\lib\\\\x.jar\"]\n",
+      errors);
+  ASSERT_TRUE(project.has_value()) << (errors.empty() ? "" : errors[0]);
+  ASSERT_TRUE(project->msi.has_value());
+  EXPECT_EQ(project->msi->upgradeCode, "{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D11}");
+  EXPECT_FALSE(project->msi->startService);
+  EXPECT_EQ(project->msi->include, (std::vector<std::string>{"conf", ".\\lib\\x.jar"}));
+  EXPECT_FALSE(parse("[application]\nmain_class = \"a.Main\"\n", errors)->msi.has_value());
 }
 
 TEST(ProductVersion, OneToFourPartsOfSixteenBits) {

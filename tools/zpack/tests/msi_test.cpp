@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "config/keys.h"
+#include "msi_layout.h"
+#include "msi_source.h"
+#include "test_support.h"
+
+namespace zpack {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = zarvo::key;
+
+TEST(MsiLayout, PlaceOfAPath) {
+  const struct {
+    std::string_view path;
+    PlaceKind kind;
+    std::string_view inside;
+  } cases[] = {
+      {"app.jar", PlaceKind::Inside, "app.jar"},
+      {".\\jre", PlaceKind::Inside, "jre"},
+      {"lib\\.\\x\\..\\y.jar", PlaceKind::Inside, "lib/y.jar"},
+      {"conf/app.properties", PlaceKind::Inside, "conf/app.properties"},
+      {".", PlaceKind::Itself, ""},
+      {"", PlaceKind::Itself, ""},
+      {"..\\shared\\x.jar", PlaceKind::Outside, ""},
+      {"lib\\..\\..\\x.jar", PlaceKind::Outside, ""},
+      {"C:\\Java", PlaceKind::Absolute, ""},
+      {"\\\\server\\share", PlaceKind::Absolute, ""},
+      {"\\rooted", PlaceKind::Absolute, ""},
+      {"%APPDATA%\\app", PlaceKind::Variable, ""},
+      {"$(EXE)\\lib", PlaceKind::Variable, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Place place = placeOf(c.path);
+    EXPECT_EQ(place.kind, c.kind);
+    EXPECT_EQ(place.path, c.inside);
+  }
+}
+
+// What the configuration names beside the executable, and only that: class path entries (a
+// wildcard gives its directory), module path, runtime homes, the option file, the project's list.
+TEST(MsiLayout, SourcesComeFromTheConfiguration) {
+  BlockContent block;
+  block.records[key::kClassPath] = "A1app.jar;A0lib\\*.jar;S0plugins;EAPP_CP;A1C:\\abs\\x.jar;";
+  block.records[key::kModulePath] = "D0mods;";
+  block.records[key::kJvmSearch] = "B.\\jre;V;Y;EJAVA_HOME;AC:\\Java;R%HOME%\\rt;";
+  block.records[key::kDefaultVmOptionsFile] = "1";
+  MsiSettings msi;
+  msi.include = {"conf"};
+  msi.includeOrigins = {"p.toml:9: msi.include[0]"};
+  std::vector<std::string> errors;
+  const std::vector<LayoutSource> sources = layoutSources(block, msi, "App", errors);
+  EXPECT_TRUE(errors.empty());
+  std::vector<std::pair<std::string, bool>> got;
+  for (const LayoutSource& s : sources) got.emplace_back(s.path, s.required);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"app.jar", true},
+                                                            {"lib", false},
+                                                            {"plugins", false},
+                                                            {"mods", false},
+                                                            {"jre", false},
+                                                            {"App.vmoptions", false},
+                                                            {"conf", true}}));
+
+  block.records[key::kClassPath] = "A1..\\shared\\x.jar;";
+  layoutSources(block, msi, "App", errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("zpack: msi: class path entry ..\\shared\\x.jar: lies outside the "
+                            "executable's directory",
+                            0),
+            0u)
+      << errors[0];
+}
+
+TEST(MsiLayout, FilesUnderTheSources) {
+  test::TempDir dir;
+  for (const char* file : {"App.exe", "app.jar", "jre/release", "jre/bin/server/jvm.dll",
+                           "jre/lib/modules", "other.txt"}) {
+    fs::create_directories((dir.path() / file).parent_path());
+    std::ofstream(dir.path() / file) << "x";
+  }
+  std::string error;
+  auto files = layoutFiles(dir.path(),
+                           {{"jre", false, "runtime"},
+                            {"app.jar", true, "class path"},
+                            {"missing.jar", false, "optional"},
+                            {"jre/bin", false, "again"}},
+                           {"App.exe"}, error);
+  ASSERT_TRUE(files.has_value()) << error;
+  EXPECT_EQ(*files, (std::vector<std::string>{"app.jar", "jre/bin/server/jvm.dll",
+                                              "jre/lib/modules", "jre/release"}));
+
+  EXPECT_FALSE(layoutFiles(dir.path(), {{"conf", true, "p.toml:9: msi.include[0]"}}, {}, error));
+  EXPECT_EQ(error.rfind("p.toml:9: msi.include[0]: ", 0), 0u) << error;
+  EXPECT_NE(error.find("conf does not exist"), std::string::npos) << error;
+
+  fs::create_symlink(dir.path() / "jre", dir.path() / "link");
+  EXPECT_FALSE(layoutFiles(dir.path(), {{"link", false, "runtime"}}, {}, error));
+  EXPECT_NE(error.find("is a symbolic link"), std::string::npos) << error;
+}
+
+TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
+  PackageDescription package{"Lager & Co <Süd>",
+                             "Acme \"Tools\"",
+                             "1.2.3",
+                             "{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D11}",
+                             "{00000000-0000-4000-8000-000000000001}",
+                             "Lager.exe",
+                             {"app.jar", "jre/bin/server/jvm.dll", "jre/release"},
+                             true};
+  const std::string source = wixSource(package);
+  for (const char* expected : {
+           "Name=\"Lager &amp; Co &lt;Süd&gt;\"",
+           "Manufacturer=\"Acme &quot;Tools&quot;\"",
+           "UpgradeCode=\"{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D11}\"",
+           "InstallScope=\"perMachine\"",
+           "<Directory Id=\"ProgramFiles64Folder\">",
+           "<File Id=\"ServiceExecutable\" Source=\"Lager.exe\" KeyPath=\"yes\" />",
+           "<Directory Id=\"d1\" Name=\"jre\">",
+           "<File Id=\"f2\" Source=\"jre/release\" KeyPath=\"yes\" />",
+           "<File Id=\"f3\" Source=\"jre/bin/server/jvm.dll\" KeyPath=\"yes\" />",
+           "<ComponentRef Id=\"f3\" />",
+           "ExeCommand=\"/install\" Execute=\"deferred\" Impersonate=\"no\" Return=\"check\"",
+           "Id=\"UndoInstallService\" FileKey=\"ServiceExecutable\" ExeCommand=\"/uninstall\" "
+           "Execute=\"rollback\"",
+           "<Custom Action=\"StartService\" Sequence=\"5900\">NOT Installed</Custom>",
+           "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\"</Custom>",
+       }) {
+    EXPECT_NE(source.find(expected), std::string::npos) << expected << "\n" << source;
+  }
+  package.startService = false;
+  EXPECT_EQ(wixSource(package).find("StartService"), std::string::npos);
+}
+
+TEST(MsiSource, NewGuidsAreVersion4AndDiffer) {
+  const std::string a = newGuid(), b = newGuid();
+  EXPECT_NE(a, b);
+  ASSERT_EQ(a.size(), 38u);
+  EXPECT_EQ(a[15], '4');
+  EXPECT_NE(std::string("89AB").find(a[20]), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zpack
