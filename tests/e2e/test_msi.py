@@ -12,6 +12,7 @@ import pytest
 import services
 from harness import DIST, ROOT, WINEPREFIX, pack, run, windows_path
 from realjvm import compile_jar, real_runtime
+from signing import certificate_table, sign
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 UPGRADE_CODE = "{5B0E3C1A-2F4D-4E8B-9C7A-1D2E3F405162}"
@@ -208,3 +209,21 @@ def test_the_undo_and_the_upgrade_order_are_what_windows_needs(tmp_path, apps_ja
     for action in ["InstallService", "StartService", "UninstallService"]:
         assert types[action] & (rollback | in_script | elevated | 0x3F) == (
             in_script | elevated | exe_file), action
+
+
+def test_a_signed_executable_is_packaged_as_signed(tmp_path, apps_jar):
+    """Pack, sign, then "zpack msi": the package carries the signed executable."""
+    msi = package(tmp_path / "app", apps_jar, "1.0.0")
+    exe = msi.with_suffix(".exe")
+    sign(exe, tmp_path).replace(exe)
+    msi.unlink()
+    done = subprocess.run([str(DIST / "zpack"), "msi", str(msi.with_suffix(".toml"))],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout.startswith(f"zpack: wrote {msi} ({PRODUCT} 1.0.0, 4 files, product code {{")
+    extracted = tmp_path / "extracted"
+    subprocess.run(["msiextract", "-C", str(extracted), str(msi)], capture_output=True, check=True,
+                   timeout=120)
+    [packaged] = extracted.rglob("PackageTest.exe")
+    assert packaged.read_bytes() == exe.read_bytes()
+    assert certificate_table(packaged.read_bytes())[1] > 0

@@ -45,6 +45,8 @@ int run(int argc, char** argv) {
   CLI::App app{
       "zpack PROJECT.toml [-o OUT.exe] [--stub LAUNCHER.exe]   pack a launcher executable\n"
       "zpack dump APP.exe                                     show what an executable carries\n"
+      "zpack msi PROJECT.toml [-o APP.exe]                    package an executable packed "
+      "before (docs/msi.md)\n"
       "Exit codes: 0 success, 1 error (nothing is written), 2 wrong command line.\n"
       "The project file format: docs/project-file.md."};
   app.name("zpack");
@@ -64,6 +66,13 @@ int run(int argc, char** argv) {
   std::string executable;
   CLI::App* dump = app.add_subcommand("dump", "Show the configuration an executable carries");
   dump->add_option("executable", executable, "Packed executable")->required();
+  std::string msiProject;
+  std::string msiExecutable;
+  CLI::App* msi = app.add_subcommand(
+      "msi", "Build the Windows Installer package of an executable packed (and signed) before");
+  msi->add_option("project", msiProject, "Project file (TOML) with an [msi] section")->required();
+  msi->add_option("-o,--output", msiExecutable,
+                  "The packed executable (default: as zpack PROJECT.toml would write it)");
   app.require_subcommand(0, 1);
 
   try {
@@ -80,6 +89,16 @@ int run(int argc, char** argv) {
       return kUsageError;
     }
     return zpack::runDump(zpack::pathFromUtf8(executable), std::cout, std::cerr);
+  }
+  if (msi->parsed()) {
+    if (!project.empty() || !output.empty() || !stub.empty()) {
+      std::cerr << "zpack: msi takes its project file and -o after the word msi\n";
+      return kUsageError;
+    }
+    zpack::PackRequest request;
+    request.project = zpack::pathFromUtf8(msiProject);
+    if (!msiExecutable.empty()) request.output = zpack::pathFromUtf8(msiExecutable);
+    return zpack::runMsi(request, std::cout, std::cerr);
   }
   if (project.empty()) {
     std::cerr << app.help();

@@ -92,20 +92,34 @@ std::optional<std::string> assembleExecutable(std::string_view stubImage,
   return image;
 }
 
-int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
+namespace {
+
+std::optional<Project> loadProject(const fs::path& path, std::ostream& err) {
   std::string error;
-  auto text = readFile(request.project, kMaxProjectBytes, error);
+  auto text = readFile(path, kMaxProjectBytes, error);
   if (!text) {
     err << "zpack: " << error << "\n";
-    return 1;
+    return std::nullopt;
   }
-  fs::path projectDir = request.project.parent_path();
   std::vector<std::string> errors;
-  auto project = parseProject(*text, displayPath(request.project), projectDir, errors);
-  if (!project) {
-    for (const std::string& e : errors) err << e << "\n";
-    return 1;
-  }
+  auto project = parseProject(*text, displayPath(path), path.parent_path(), errors);
+  for (const std::string& e : errors) err << e << "\n";
+  return project;
+}
+
+// -o, else the project's `output`, else the project's name with .exe beside it.
+fs::path outputOf(const PackRequest& request, const Project& project) {
+  if (request.output) return *request.output;
+  return project.output.value_or(request.project.parent_path() /
+                                 request.project.stem().concat(".exe"));
+}
+
+}  // namespace
+
+int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
+  std::string error;
+  auto project = loadProject(request.project, err);
+  if (!project) return 1;
 
   fs::path stubPath = request.stub ? *request.stub : project->stub.value_or(request.defaultStub);
   auto stubImage = readFile(stubPath, kMaxExecutableBytes, error);
@@ -151,9 +165,7 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
     fileData.push_back(std::move(*data));
   }
 
-  fs::path output =
-      request.output ? *request.output
-                     : project->output.value_or(projectDir / request.project.stem().concat(".exe"));
+  const fs::path output = outputOf(request, *project);
   if (!writeProductInfo(*stubImage, project->product, output, err)) return 1;
   if (project->msi && !checkMsiInputs(*project, output, err)) return 1;
 
@@ -194,6 +206,25 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
   out << ")\n";
   if (project->msi && !writeMsi(*project, output, out, err)) return 1;
   return 0;
+}
+
+int runMsi(const PackRequest& request, std::ostream& out, std::ostream& err) {
+  auto project = loadProject(request.project, err);
+  if (!project) return 1;
+  if (!project->msi) {
+    err << "zpack: " << displayPath(request.project)
+        << ": the project has no [msi] section (docs/msi.md)\n";
+    return 1;
+  }
+  const fs::path executable = outputOf(request, *project);
+  std::error_code ec;
+  if (!fs::is_regular_file(executable, ec)) {
+    err << "zpack: " << displayPath(executable)
+        << ": not found; zpack msi packages an executable packed (and signed) before: run "
+           "zpack on the project first, or name the executable with -o\n";
+    return 1;
+  }
+  return writeMsi(*project, executable, out, err) ? 0 : 1;
 }
 
 int runDump(const fs::path& executable, std::ostream& out, std::ostream& err) {

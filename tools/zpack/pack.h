@@ -23,6 +23,10 @@ struct PackRequest {
 
 int runPack(const PackRequest& request, std::ostream& out, std::ostream& err);
 
+// The Windows Installer package of an executable packed before (and signed since): the project's
+// [msi] with the executable named by -o, the project's `output` or its default.
+int runMsi(const PackRequest& request, std::ostream& out, std::ostream& err);
+
 int runDump(const std::filesystem::path& executable, std::ostream& out, std::ostream& err);
 
 // The output executable: the stub trimmed to the end of its last section, then the block with
