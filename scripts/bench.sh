@@ -45,7 +45,7 @@ WINEPREFIX="$ZARVO_WINEPREFIX" wineserver -p </dev/null >/dev/null 2>&1 ||
   echo "(a Wine server of $ZARVO_WINEPREFIX was running already: the runs use it)"
 trap 'WINEPREFIX="$ZARVO_WINEPREFIX" wineserver -k || true' EXIT
 scripts/wine-run cmd /c exit </dev/null >/dev/null 2>&1
-dist/zpack examples/hello/hello.toml -o "$out/App.exe" >/dev/null
+dist/zpack examples/hello/hello.toml --no-msi -o "$out/App.exe" >/dev/null
 # runtime DIR JVM_DLL [RUNTIME_JAR]: a bundled runtime in DIR/jre (the stand-in java.exe answers
 # the version check once; later runs find the version in the cache) and an executable whose
 # search names it. The launcher's own start-up is measured without included files, as it always

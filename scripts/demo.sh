@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds, packs the example service and runs it under
-# Wine through install, start, status, stop and uninstall, printing each step.
+# Wine through install, start, status, stop and uninstall, printing each step. zpack also writes
+# the example's Windows Installer package (build/demo/ZarvoHello.msi).
 #
 # The service runs on a real Windows JVM: third_party/avian's jvm.dll, a small JVM with its own
 # class library, laid out as a runtime image in .\jre (bin\server\jvm.dll and a release file,
@@ -31,14 +32,13 @@ step() { printf '\n== %s\n' "$*"; }
 winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 
 realjvm=third_party/avian
-step "build the example application and pack it (zpack adds the launcher's runtime)"
+step "build the example application"
 # Compiled against the real JVM's class library, so that it uses only what that JVM has.
 bootclasspath=()
 [ -f "$realjvm/classpath.jar" ] && bootclasspath=(-bootclasspath "$realjvm/classpath.jar")
 "$jdk/bin/javac" -source 8 -target 8 -Xlint:-options "${bootclasspath[@]}" -d "$out/classes" \
   examples/hello/src/com/example/hello/Hello.java
 "$jdk/bin/jar" cf "$out/hello.jar" -C "$out/classes" .
-dist/zpack examples/hello/hello.toml -o "$app"
 
 step "the application on Debian's real JVM through the launcher's JNI code (stop line after 2 s)"
 # The test build carries sanitizers; the JVM handles its own SIGSEGV.
@@ -63,6 +63,11 @@ else
   printf -- '-Dzarvo.test.scenario=wait-stop\n-Dzarvo.test.transcript=%s\n' \
     "$(winpath "$out")\\transcript.log" | tee "$out/ZarvoHello.vmoptions"
 fi
+
+step "pack it: the executable (zpack adds the launcher's runtime) and its Windows Installer package"
+# The package installs the executable and what lies beside it (hello.jar, .\jre) under
+# Program Files; docs/msi.md says how fleets deploy it.
+dist/zpack examples/hello/hello.toml -o "$app"
 
 step "the Wine prefix $WINEPREFIX (created on the first run, about 20 s)"
 # The server can only be made persistent once the prefix exists, and only while no other server

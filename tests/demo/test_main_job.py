@@ -66,6 +66,11 @@ def test_main_job_runs_the_whole_lifecycle(runs, which):
         "Hello from the zarvo example service. Arguments: --greeting hello",
         "Goodbye: the service was asked to stop.",
     ]
+    packed = section(output, "pack it: the executable (zpack adds the launcher's runtime) and its "
+                     "Windows Installer package")
+    assert packed[0].startswith(f"zpack: wrote build/demo/{NAME}.exe ("), packed
+    assert packed[1].startswith(f"zpack: wrote build/demo/{NAME}.msi (Zarvo Hello 1.0.0, 4 files, "
+                                "product code {"), packed
     assert section(output, f"{NAME}.exe /install") == [f"Installed service '{NAME}'."]
     assert section(output, f"{NAME}.exe /start {NAME} Alice Bob") == [
         f"Starting service '{NAME}'."]

@@ -227,3 +227,27 @@ def test_a_signed_executable_is_packaged_as_signed(tmp_path, apps_jar):
     [packaged] = extracted.rglob("PackageTest.exe")
     assert packaged.read_bytes() == exe.read_bytes()
     assert certificate_table(packaged.read_bytes())[1] > 0
+
+
+def test_zpack_on_windows_writes_the_source_and_says_how_to_build_it(tmp_path, apps_jar):
+    """zpack.exe has no wixl to run: it writes App.wxs for the WiX Toolset, with the same content
+    as the one zpack builds on Linux."""
+    directory = tmp_path / "app"
+    directory.mkdir()
+    (directory / "apps.jar").write_bytes(apps_jar.read_bytes())
+    real_runtime(directory / "jre")
+    (directory / "App.toml").write_text(
+        PROJECT.format(version="1.0", msi="", product=PRODUCT, service=SERVICE,
+                       upgrade_code=UPGRADE_CODE))
+    (directory / "launcher.exe").write_bytes((DIST / "launcher.exe").read_bytes())
+    result = run(DIST / "zpack.exe", windows_path(directory / "App.toml"), "--stub",
+                 windows_path(directory / "launcher.exe"), "--no-msi")
+    assert result.code == 0, result.stdout + result.stderr
+    result = run(DIST / "zpack.exe", "msi", windows_path(directory / "App.toml"))
+    assert result.code == 0, result.stdout + result.stderr
+    assert result.stdout.endswith(
+        "(4 files); build the package with the WiX Toolset 3 in that directory: candle -arch x64 "
+        "App.wxs && light -out App.msi App.wixobj (docs/msi.md)\r\n"), result.stdout
+    source = (directory / "App.wxs").read_text()
+    assert '<File Id="f3" Source="jre/bin/server/jvm.dll" KeyPath="yes" />' in source
+    assert not (directory / "App.msi").exists()

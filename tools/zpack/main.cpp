@@ -43,7 +43,9 @@ fs::path ownExecutable(const char* argv0) {
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "zpack PROJECT.toml [-o OUT.exe] [--stub LAUNCHER.exe]   pack a launcher executable\n"
+      "zpack PROJECT.toml [-o OUT.exe] [--stub LAUNCHER.exe] [--no-msi]\n"
+      "                                                       pack a launcher executable (and "
+      "its package)\n"
       "zpack dump APP.exe                                     show what an executable carries\n"
       "zpack msi PROJECT.toml [-o APP.exe]                    package an executable packed "
       "before (docs/msi.md)\n"
@@ -59,6 +61,10 @@ int run(int argc, char** argv) {
   app.add_option("-o,--output", output,
                  "Executable to write (default: `output` in the project, else the project's "
                  "name with .exe, beside the project)");
+  bool withoutMsi = false;
+  app.add_flag("--no-msi", withoutMsi,
+               "Write the executable only, also for a project with [msi] (sign it, then run "
+               "zpack msi)");
   app.add_option("--stub", stub,
                  "Launcher stub to copy (default: `stub` in the project, else launcher.exe beside "
                  "zpack)");
@@ -91,7 +97,7 @@ int run(int argc, char** argv) {
     return zpack::runDump(zpack::pathFromUtf8(executable), std::cout, std::cerr);
   }
   if (msi->parsed()) {
-    if (!project.empty() || !output.empty() || !stub.empty()) {
+    if (!project.empty() || !output.empty() || !stub.empty() || withoutMsi) {
       std::cerr << "zpack: msi takes its project file and -o after the word msi\n";
       return kUsageError;
     }
@@ -108,6 +114,7 @@ int run(int argc, char** argv) {
   request.project = zpack::pathFromUtf8(project);
   if (!output.empty()) request.output = zpack::pathFromUtf8(output);
   if (!stub.empty()) request.stub = zpack::pathFromUtf8(stub);
+  request.withoutMsi = withoutMsi;
   const fs::path ownDirectory = ownExecutable(argv[0]).parent_path();
   request.defaultStub = ownDirectory / "launcher.exe";
   request.defaultRuntimeJar = ownDirectory / zpack::kRuntimeJarName;

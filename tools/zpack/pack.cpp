@@ -167,7 +167,8 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
 
   const fs::path output = outputOf(request, *project);
   if (!writeProductInfo(*stubImage, project->product, output, err)) return 1;
-  if (project->msi && !checkMsiInputs(*project, output, err)) return 1;
+  const bool msi = project->msi && !request.withoutMsi;
+  if (msi && !checkMsiInputs(*project, output, err)) return 1;
 
   bool sectionNamesLost = false;
   auto image = assembleExecutable(*stubImage, project->block, fileData, error, &sectionNamesLost);
@@ -204,7 +205,7 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
   if (project->runtimeJar.add)
     out << ", the launcher's runtime " << kRuntimeJarName << " among them";
   out << ")\n";
-  if (project->msi && !writeMsi(*project, output, out, err)) return 1;
+  if (msi && !writeMsi(*project, output, out, err)) return 1;
   return 0;
 }
 
