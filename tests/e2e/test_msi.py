@@ -123,6 +123,11 @@ def test_install_upgrade_and_uninstall(tmp_path, apps_jar, clean):
     assert (install_dir() / "PackageTest.exe").read_bytes() == (
         second.with_suffix(".exe").read_bytes())
 
+    # An older version does not replace a newer one.
+    result = msiexec("/i", windows_path(first))
+    assert result.code != 0
+    assert [version for _, version in products()] == ["1.1.0"]
+
     result = msiexec("/x", windows_path(second))
     assert result.code == 0, result.stdout + result.stderr
     assert services.query(SERVICE) is None

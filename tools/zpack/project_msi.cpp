@@ -75,7 +75,14 @@ void Loader::loadMsi() {
       }
     }
   }
-  // What Windows Installer needs of the product.
+  // What Windows Installer needs of the product. Its name is the directory under Program Files.
+  const std::u16string& name = project_.product.name;
+  if (name.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos ||
+      (!name.empty() && (name.back() == u'.' || name.back() == u' '))) {
+    fail(line, "product.name",
+         "names the directory under Program Files, so it cannot hold \\ / : * ? \" < > | or end "
+         "in a dot or a blank ([msi] needs it)");
+  }
   if (project_.product.manufacturer.empty()) {
     fail(line, "product.manufacturer",
          "missing: a Windows Installer package names its manufacturer ([msi] needs it)");

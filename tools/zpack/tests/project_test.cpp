@@ -382,6 +382,7 @@ TEST(Project, ReportsFileLineAndKey) {
        "p.toml:1: product.manufacturer: missing: a Windows Installer package names its "
        "manufacturer"},
       {"[product]\nversion = \"256.0\"\n[msi]\n", "at most 255 for the first two parts"},
+      {"[product]\nname = \"A/B\"\n[msi]\n", "product.name: names the directory under Program"},
       {"[product]\nversion = \"1.0.0.1\"\n[msi]\n", "ignores a fourth part"},
       {"[msi]\ninclude = [\"../shared\"]\n",
        "p.toml:2: msi.include[0]: expected a file or directory below the executable's directory"},
