@@ -43,7 +43,19 @@ std::optional<std::vector<std::string>> filesBeside(const Project& project,
   auto files =
       layoutFiles(executable.parent_path(), sources,
                   {displayPath(executable.filename()), stem + ".msi", stem + ".wxs"}, error);
-  if (!files) err << error << "\n";
+  if (!files) {
+    err << error << "\n";
+    return std::nullopt;
+  }
+  files->push_back(displayPath(executable.filename()));
+  for (const std::string& file : *files) {
+    if (!isAscii(file)) {
+      err << "zpack: msi: " << displayPath(executable.parent_path() / pathFromUtf8(file))
+          << ": its name " << kAsciiOnly << "; rename it\n";
+      return std::nullopt;
+    }
+  }
+  files->pop_back();
   return files;
 }
 

@@ -22,6 +22,20 @@ std::string newGuid() {
   return guid + "}";
 }
 
+bool isAscii(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+bool isAscii(std::string_view text) {
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Pieces joined by appending (GCC 12 warns falsely about chains of operator+ at -O3).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zpack {
@@ -18,6 +19,15 @@ struct PackageDescription {
   std::vector<std::string> files;  // beside it, '/' separated, sorted
   bool startService = true;
 };
+
+// wixl stores a package's texts without a code page, so that Windows Installer would read other
+// letters than ASCII in the machine's own code page: zpack refuses them in what the package
+// carries (the product's name and manufacturer, file names).
+inline constexpr const char* kAsciiOnly =
+    "holds letters beyond ASCII, which a package built with wixl cannot carry: Windows "
+    "Installer would show them garbled";
+bool isAscii(std::u16string_view text);
+bool isAscii(std::string_view text);
 
 // A new random GUID, "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}".
 std::string newGuid();

@@ -76,6 +76,11 @@ void Loader::loadMsi() {
     }
   }
   // What Windows Installer needs of the product. Its name is the directory under Program Files.
+  for (const auto& [text, path] :
+       {std::pair{&project_.product.name, "product.name"},
+        std::pair{&project_.product.manufacturer, "product.manufacturer"}}) {
+    if (!isAscii(*text)) fail(line, path, std::string(kAsciiOnly) + " ([msi] needs it)");
+  }
   const std::u16string& name = project_.product.name;
   if (name.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos ||
       (!name.empty() && (name.back() == u'.' || name.back() == u' '))) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "config/keys.h"
 #include "msi_layout.h"
+#include "msi_package.h"
 #include "msi_source.h"
 #include "test_support.h"
 
@@ -100,6 +102,22 @@ TEST(MsiLayout, FilesUnderTheSources) {
   fs::create_symlink(dir.path() / "jre", dir.path() / "link");
   EXPECT_FALSE(layoutFiles(dir.path(), {{"link", false, "runtime"}}, {}, error));
   EXPECT_NE(error.find("is a symbolic link"), std::string::npos) << error;
+}
+
+// A name the package cannot carry is refused before anything is written.
+TEST(MsiPackage, FileNamesBeyondAsciiAreRefused) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "Gr\xc3\xbc\xc3\x9f\x65.jar") << "x";
+  Project project;
+  project.msi = MsiSettings{};
+  project.block.records[key::kClassPath] = "A1Gr\xc3\xbc\xc3\x9f\x65.jar;";
+  std::ostringstream err;
+  EXPECT_FALSE(checkMsiInputs(project, dir.path() / "App.exe", err));
+  EXPECT_NE(err.str().find("e.jar: its name holds letters beyond ASCII"), std::string::npos)
+      << err.str();
+  project.block.records[key::kClassPath] = "A1App.jar;";
+  std::ofstream(dir.path() / "App.jar") << "x";
+  EXPECT_TRUE(checkMsiInputs(project, dir.path() / "App.exe", err)) << err.str();
 }
 
 TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {

@@ -383,6 +383,9 @@ TEST(Project, ReportsFileLineAndKey) {
        "manufacturer"},
       {"[product]\nversion = \"256.0\"\n[msi]\n", "at most 255 for the first two parts"},
       {"[product]\nname = \"A/B\"\n[msi]\n", "product.name: names the directory under Program"},
+      {"[product]\nname = \"Gr\xc3\xbc\xc3\x9f\x65\"\n[msi]\n",
+       "p.toml:3: product.name: holds letters beyond ASCII, which a package built with wixl cannot "
+       "carry"},
       {"[product]\nversion = \"1.0.0.1\"\n[msi]\n", "ignores a fourth part"},
       {"[msi]\ninclude = [\"../shared\"]\n",
        "p.toml:2: msi.include[0]: expected a file or directory below the executable's directory"},
