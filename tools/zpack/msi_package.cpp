@@ -30,6 +30,18 @@ std::string stemOf(const fs::path& executable) {
   return displayPath(executable.stem());
 }
 
+bool namesAreAscii(const fs::path& directory, const std::vector<std::string>& names,
+                   std::ostream& err) {
+  for (const std::string& name : names) {
+    if (!isAscii(name)) {
+      err << "zpack: msi: " << displayPath(directory / pathFromUtf8(name)) << ": its name "
+          << kAsciiOnly << "; rename it\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::vector<std::string>> filesBeside(const Project& project,
                                                     const fs::path& executable, std::ostream& err) {
   std::vector<std::string> errors;
@@ -47,15 +59,11 @@ std::optional<std::vector<std::string>> filesBeside(const Project& project,
     err << error << "\n";
     return std::nullopt;
   }
-  files->push_back(displayPath(executable.filename()));
-  for (const std::string& file : *files) {
-    if (!isAscii(file)) {
-      err << "zpack: msi: " << displayPath(executable.parent_path() / pathFromUtf8(file))
-          << ": its name " << kAsciiOnly << "; rename it\n";
-      return std::nullopt;
-    }
+  const fs::path directory = executable.parent_path();
+  if (!namesAreAscii(directory, {displayPath(executable.filename())}, err) ||
+      !namesAreAscii(directory, *files, err)) {
+    return std::nullopt;
   }
-  files->pop_back();
   return files;
 }
 
