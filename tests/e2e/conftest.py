@@ -8,6 +8,7 @@ import pytest
 sys.path.insert(0, str(Path(__file__).parent))
 import harness  # noqa: E402
 import services  # noqa: E402
+from realjvm import APPS, compile_jar  # noqa: E402
 from runtimes import FIXTURES, Registry  # noqa: E402
 
 
@@ -26,6 +27,12 @@ def registry(tmp_path):
     entries.clean()
     yield entries
     entries.clean()
+
+
+@pytest.fixture(scope="session")
+def apps_jar(tmp_path_factory):
+    """The real-JVM test applications of tests/e2e/apps/realjvm, compiled once per session."""
+    return compile_jar(APPS, tmp_path_factory.mktemp("apps") / "apps.jar")
 
 
 @pytest.fixture

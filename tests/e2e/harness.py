@@ -33,6 +33,16 @@ def note(text: str) -> None:
     journal.append(f"{time.strftime('%H:%M:%S')}.{int(time.time() * 1000) % 1000:03d} {text}")
 
 
+def wait_until(predicate, timeout: float = 30) -> bool:
+    """Whether `predicate()` came true within `timeout` seconds, asked every 0.1 s."""
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def wine_env(extra: dict[str, str] | None = None) -> dict[str, str]:
     # Variables that steer the launcher are left out: each test sets the ones it means.
     steering = ("ZARVO_LOG", "KESTRIX_LOG", "DISPLAY", "ZARVO_JAVA_HOME", "KESTRIX_JAVA_HOME",

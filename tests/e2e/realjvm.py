@@ -9,6 +9,7 @@ from pathlib import Path
 from harness import ROOT
 
 AVIAN = ROOT / "third_party" / "avian"
+APPS = sorted((ROOT / "tests" / "e2e" / "apps" / "realjvm").glob("*.java"))
 JDK = Path("/usr/lib/jvm/java-17-openjdk-amd64")
 
 
@@ -29,3 +30,9 @@ def compile_jar(sources: list[Path], jar: Path) -> Path:
     subprocess.run([str(JDK / "bin" / "jar"), "cf", str(jar), "-C", str(classes), "."],
                    check=True)
     return jar
+
+
+def jvm_lines(text: str) -> list[str]:
+    """The lines this JVM wrote. It writes through the C runtime's text-mode descriptors, which
+    turn its "\\r\\n" into "\\r\\r\\n"."""
+    return text.replace("\r\r\n", "\n").replace("\r\n", "\n").splitlines()

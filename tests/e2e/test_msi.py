@@ -10,8 +10,8 @@ from pathlib import Path
 import pytest
 
 import services
-from harness import DIST, ROOT, WINEPREFIX, pack, run, windows_path
-from realjvm import compile_jar, real_runtime
+from harness import DIST, WINEPREFIX, pack, run, windows_path
+from realjvm import real_runtime
 from signing import certificate_table, sign
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -45,19 +45,24 @@ upgrade_code = "{upgrade_code}"
 """
 
 
-@pytest.fixture(scope="module")
-def apps_jar(tmp_path_factory) -> Path:
-    apps = sorted((ROOT / "tests" / "e2e" / "apps" / "realjvm").glob("*.java"))
-    return compile_jar(apps, tmp_path_factory.mktemp("apps") / "apps.jar")
+def project(version: str, msi: str = "") -> str:
+    return PROJECT.format(version=version, msi=msi, product=PRODUCT, service=SERVICE,
+                          upgrade_code=UPGRADE_CODE)
+
+
+def beside(directory: Path, apps_jar: Path, runtime: bool = True) -> Path:
+    """`directory` with the application's files as the package takes them: its jar, and its real
+    runtime in .\\jre."""
+    directory.mkdir(parents=True)
+    (directory / "apps.jar").write_bytes(apps_jar.read_bytes())
+    if runtime:
+        real_runtime(directory / "jre")
+    return directory
 
 
 def package(directory: Path, apps_jar: Path, version: str, msi: str = "") -> Path:
-    """The test application packed with its real runtime beside it; returns the package."""
-    directory.mkdir(parents=True)
-    (directory / "apps.jar").write_bytes(apps_jar.read_bytes())
-    real_runtime(directory / "jre")
-    exe = pack(directory, PROJECT.format(version=version, msi=msi, product=PRODUCT, service=SERVICE,
-                                         upgrade_code=UPGRADE_CODE), name="PackageTest")
+    """The test application packed beside its files; returns the package."""
+    exe = pack(beside(directory, apps_jar), project(version, msi), name="PackageTest")
     return exe.with_suffix(".msi")
 
 
@@ -174,12 +179,8 @@ def test_a_failed_install_is_rolled_back_and_leaves_nothing_behind(tmp_path, app
 
 
 def test_a_missing_file_of_the_package_stops_zpack_before_it_writes_anything(tmp_path, apps_jar):
-    directory = tmp_path / "app"
-    directory.mkdir()
-    (directory / "apps.jar").write_bytes(apps_jar.read_bytes())
-    (directory / "App.toml").write_text(
-        PROJECT.format(version="1.0", msi='include = ["conf"]', product=PRODUCT, service=SERVICE,
-                       upgrade_code=UPGRADE_CODE))
+    directory = beside(tmp_path / "app", apps_jar, runtime=False)
+    (directory / "App.toml").write_text(project("1.0", msi='include = ["conf"]'))
     done = subprocess.run([str(DIST / "zpack"), str(directory / "App.toml")], capture_output=True,
                           text=True, timeout=60)
     assert done.returncode == 1
@@ -237,13 +238,8 @@ def test_a_signed_executable_is_packaged_as_signed(tmp_path, apps_jar):
 def test_zpack_on_windows_writes_the_source_and_says_how_to_build_it(tmp_path, apps_jar):
     """zpack.exe has no wixl to run: it writes App.wxs for the WiX Toolset, with the same content
     as the one zpack builds on Linux."""
-    directory = tmp_path / "app"
-    directory.mkdir()
-    (directory / "apps.jar").write_bytes(apps_jar.read_bytes())
-    real_runtime(directory / "jre")
-    (directory / "App.toml").write_text(
-        PROJECT.format(version="1.0", msi="", product=PRODUCT, service=SERVICE,
-                       upgrade_code=UPGRADE_CODE))
+    directory = beside(tmp_path / "app", apps_jar)
+    (directory / "App.toml").write_text(project("1.0"))
     (directory / "launcher.exe").write_bytes((DIST / "launcher.exe").read_bytes())
     result = run(DIST / "zpack.exe", windows_path(directory / "App.toml"), "--stub",
                  windows_path(directory / "launcher.exe"), "--no-msi")
@@ -256,3 +252,18 @@ def test_zpack_on_windows_writes_the_source_and_says_how_to_build_it(tmp_path, a
     source = (directory / "App.wxs").read_text()
     assert '<File Id="f3" Source="jre/bin/server/jvm.dll" KeyPath="yes" />' in source
     assert not (directory / "App.msi").exists()
+
+
+def test_without_wixl_zpack_writes_the_source_and_says_what_to_install(tmp_path, apps_jar):
+    directory = beside(tmp_path / "app", apps_jar)
+    (directory / "App.toml").write_text(project("1.0"))
+    done = subprocess.run([str(DIST / "zpack"), str(directory / "App.toml")], capture_output=True,
+                          text=True, timeout=60, env={"PATH": str(tmp_path / "no-tools")})
+    assert done.returncode == 1
+    assert done.stderr == (
+        "zpack: msi: wixl: No such file or directory\n"
+        "zpack: (the package is built with wixl and msibuild of msitools: on Debian, apt-get "
+        "install wixl msitools; App.wxs is written and the WiX Toolset builds it on Windows, see "
+        "docs/msi.md)\n"), done.stderr
+    assert sorted(p.name for p in directory.iterdir()) == [
+        "App.exe", "App.toml", "App.wxs", "apps.jar", "jre"]

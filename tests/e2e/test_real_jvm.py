@@ -6,17 +6,9 @@ from pathlib import Path
 import pytest
 
 import services
-from harness import ROOT, pack, run, windows_path
-from realjvm import compile_jar, real_runtime
+from harness import pack, run, wait_until, windows_path
+from realjvm import jvm_lines, real_runtime
 from signing import certificate_table, sign
-
-APPS = sorted((ROOT / "tests" / "e2e" / "apps" / "realjvm").glob("*.java"))
-
-
-@pytest.fixture(scope="module")
-def apps_jar(tmp_path_factory) -> Path:
-    return compile_jar(APPS, tmp_path_factory.mktemp("apps") / "apps.jar")
-
 
 BUNDLED = '[{ type = "bundled", path = ".\\\\jre" }]'
 
@@ -41,10 +33,9 @@ def app(tmp_path: Path, apps_jar: Path, main_class: str, more: str = "", java: s
 
 
 def printed(result) -> list[str]:
-    """The lines the application printed. This JVM writes UTF-8 whatever the console's code page,
-    through the C runtime's text-mode descriptors, which turn its "\\r\\n" into "\\r\\r\\n"."""
-    text = result.stdout.encode("cp1252").decode("utf-8")
-    return text.replace("\r\r\n", "\n").replace("\r\n", "\n").splitlines()
+    """The lines the application printed. This JVM writes UTF-8 whatever the console's code
+    page."""
+    return jvm_lines(result.stdout.encode("cp1252").decode("utf-8"))
 
 
 def test_main_receives_the_configured_and_the_given_arguments_in_order(tmp_path, apps_jar):
@@ -121,17 +112,7 @@ def lines_of(path: Path) -> list[str]:
     """The lines of an output file the application wrote through the runtime's redirection."""
     if not path.exists():
         return []
-    text = path.read_bytes().decode("utf-8", errors="replace")
-    return text.replace("\r\r\n", "\n").replace("\r\n", "\n").splitlines()
-
-
-def wait_until(predicate, timeout: float = 60) -> bool:
-    deadline = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.2)
-    return True
+    return jvm_lines(path.read_bytes().decode("utf-8", errors="replace"))
 
 
 @pytest.fixture
@@ -162,7 +143,7 @@ def test_a_service_stop_runs_the_shutdown_hooks_and_reports_a_clean_stop(real_se
     name, exe = real_service("realjvm.Serves")
     out = exe.parent / "out.log"
     assert run(exe, "/start", name, "a", "b c").code == 0
-    assert wait_until(lambda: lines_of(out) == ["started a b c"]), lines_of(out)
+    assert wait_until(lambda: lines_of(out) == ["started a b c"], 60), lines_of(out)
     assert run(exe, "/status").stdout == "Running.\r\n"
 
     stopped = run(exe, "/stop")
@@ -178,7 +159,7 @@ def test_a_stop_while_the_main_class_initialises_ends_the_service_cleanly(real_s
     name, exe = real_service("realjvm.SlowToInitialise")
     out = exe.parent / "out.log"
     assert run(exe, "/start").code == 0
-    assert wait_until(lambda: lines_of(out) == ["initialising"]), lines_of(out)
+    assert wait_until(lambda: lines_of(out) == ["initialising"], 60), lines_of(out)
 
     began = time.monotonic()
     stopped = run(exe, "/stop")

@@ -11,13 +11,12 @@ channel of the reporting process, which the tests read from the session's messag
 from __future__ import annotations
 
 import itertools
-import time
 from pathlib import Path
 
 import pytest
 
 import services
-from harness import message, pack, run, windows_path
+from harness import message, pack, run, wait_until, windows_path
 from runtimes import FIXTURES, runtime
 
 PROJECT = """
@@ -123,15 +122,6 @@ def test_a_refused_setting_fails_the_install_and_keeps_the_service_without_it(tm
 def transcript(home: Path) -> list[str]:
     path = home / "bin" / "server" / "transcript.log"
     return path.read_text(encoding="utf-8").splitlines() if path.exists() else []
-
-
-def wait_until(predicate, timeout: float = 30) -> bool:
-    deadline = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.1)
-    return True
 
 
 @pytest.mark.parametrize("setting, accepted", [

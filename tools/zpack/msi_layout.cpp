@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "config/included_files.h"
 #include "config/keys.h"
 #include "file_io.h"
 
@@ -41,17 +42,11 @@ Place placeOf(std::string_view path) {
 
 namespace {
 
-std::vector<std::string_view> entriesOf(const BlockContent& block, int32_t id) {
-  std::vector<std::string_view> entries;
+// The entries of a ';'-separated list record, split as the launcher splits its lists.
+std::vector<std::string> entriesOf(const BlockContent& block, int32_t id) {
   const auto record = block.records.find(id);
-  if (record == block.records.end()) return entries;
-  std::string_view rest = record->second;
-  while (!rest.empty()) {
-    const size_t end = std::min(rest.find(';'), rest.size());
-    if (end > 0) entries.push_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  return entries;
+  if (record == block.records.end()) return {};
+  return zarvo::splitIncludedNames(record->second);
 }
 
 // A class path archive may name files by a wildcard ("lib\*.jar"): the package installs the
@@ -93,16 +88,16 @@ std::vector<LayoutSource> layoutSources(const BlockContent& block, const MsiSett
   Collector collector(errors);
   for (const auto& [id, list] :
        {std::pair{key::kClassPath, "class path"}, std::pair{key::kModulePath, "module path"}}) {
-    for (std::string_view entry : entriesOf(block, id)) {
+    for (const std::string& entry : entriesOf(block, id)) {
       // A type letter (archive, directory, scan, environment variable), a digit that says
       // whether it is required, then the path.
       if (entry.size() < 3 || entry[0] == 'E') continue;
-      const std::string_view path = entry.substr(2);
+      const std::string_view path = std::string_view(entry).substr(2);
       collector.add(withoutWildcard(path), entry[1] == '1',
                     "zpack: msi: " + std::string(list) + " entry " + std::string(path));
     }
   }
-  for (std::string_view entry : entriesOf(block, key::kJvmSearch)) {
+  for (const std::string& entry : entriesOf(block, key::kJvmSearch)) {
     // Runtime homes named relative to the executable: the application's own runtime.
     if (entry.size() < 2 || std::string_view("ABR").find(entry[0]) == std::string_view::npos) {
       continue;

@@ -22,18 +22,24 @@ std::string newGuid() {
   return guid + "}";
 }
 
-bool isAscii(std::u16string_view text) {
-  for (const char16_t c : text) {
+namespace {
+
+template <class Text>
+bool printableAscii(Text text) {
+  for (const auto c : text) {
     if (c < 0x20 || c > 0x7E) return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool isAscii(std::u16string_view text) {
+  return printableAscii(text);
+}
+
 bool isAscii(std::string_view text) {
-  for (const char c : text) {
-    if (c < 0x20 || c > 0x7E) return false;
-  }
-  return true;
+  return printableAscii(text);
 }
 
 namespace {

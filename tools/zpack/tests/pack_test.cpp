@@ -239,6 +239,32 @@ TEST(Pack, AMissingLauncherRuntimeSaysWhereItBelongs) {
   EXPECT_EQ(dir.names(), before);
 }
 
+// "zpack msi" packages an executable packed before: it needs the project's [msi] and the
+// executable, and says what to do without them.
+TEST(Msi, NeedsTheSectionAndThePackedExecutable) {
+  const struct {
+    const char* what;
+    std::string project;
+    const char* error;
+  } cases[] = {
+      {"no [msi]", kProject, "hello.toml: the project has no [msi] section (docs/msi.md)"},
+      {"not packed yet",
+       std::string(kProject) + "[product]\nmanufacturer = \"A\"\nversion = \"1.0\"\n[msi]\n"
+                               "upgrade_code = \"6f1f4a53-7d0e-4d7c-9a38-0b8f3a1c2d11\"\n",
+       "hello.exe: not found; zpack msi packages an executable packed (and signed) before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto project = dir.write("hello.toml", c.project);
+    const auto before = dir.names();
+    std::ostringstream out, err;
+    EXPECT_EQ(runMsi(request(project, dir.path()), out, err), 1);
+    EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+    EXPECT_EQ(dir.names(), before);
+  }
+}
+
 TEST(Dump, DamagedExecutablesGiveAnErrorNotACrash) {
   TempDir dir;
   dir.write("launcher.exe", makePe({}));
