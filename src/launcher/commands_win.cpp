@@ -16,13 +16,6 @@
 namespace zarvo {
 namespace {
 
-std::u16string ownModuleFileName() {
-  std::u16string buffer(kValueCapacity, u'\0');
-  const DWORD n = ::GetModuleFileNameW(nullptr, wbuf(buffer), static_cast<DWORD>(buffer.size()));
-  buffer.resize(n < buffer.size() ? n : 0);
-  return buffer;
-}
-
 // How long the main thread waits for the service main's last steps (they take milliseconds).
 constexpr DWORD kServiceMainFinishMillis = 10000;
 
@@ -37,8 +30,7 @@ uint32_t configuredStartType() {
 int runCommand(Command command, const std::u16string& programPath, ArgumentList arguments) {
   switch (command) {
     case Command::Usage:
-      writeStdout(
-          helpText(ownModuleFileName(), GetConfigStringW(key::kServiceName, kValueCapacity)));
+      writeStdout(helpText(GetModulePath(), GetConfigStringW(key::kServiceName, kValueCapacity)));
       return 0;
     case Command::Install:
       return CmdInstall(configuredStartType());
@@ -80,7 +72,7 @@ int runCommand(Command command, const std::u16string& programPath, ArgumentList 
 
 int reportUnknownCommand(std::u16string_view argument) {
   DebugLog("unknown command %s", argument);
-  writeStderr(unknownCommandText(argument, similarCommand(argument), ownModuleFileName(),
+  writeStderr(unknownCommandText(argument, similarCommand(argument), GetModulePath(),
                                  GetConfigStringW(key::kServiceName, kValueCapacity)));
   return kUnknownCommandExitCode;
 }
