@@ -32,6 +32,24 @@ def wine(*args: str, timeout: float = 120):
     return run(Path(args[0]) if "/" in args[0] else args[0], *args[1:], timeout=timeout)
 
 
+# What `App.exe /start` prints when Wine's service manager could not create the service process.
+WINE_COULD_NOT_CREATE_PROCESS = "Could not start service. Error code: 1359\r\n"
+
+
+def start(exe: Path, *args: str):
+    """`exe /start` with `args`; once more when Wine could not create the service process.
+
+    Wine's CreateProcess fails now and then on a busy machine with ERROR_INTERNAL_ERROR when the
+    new process ends while Wine itself sets it up, before any code of the executable runs; the
+    service stays stopped. Tests that count service processes still see one per start. A second
+    failure in a row is the test's."""
+    started = run(exe, "/start", *args)
+    if started.stdout == WINE_COULD_NOT_CREATE_PROCESS:
+        note("Wine could not create the service process; /start once more")
+        started = run(exe, "/start", *args)
+    return started
+
+
 @dataclass
 class Status:
     state: int

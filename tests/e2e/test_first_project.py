@@ -57,7 +57,7 @@ def test_the_first_project_of_the_docs_runs_on_the_console_and_as_a_service(tmp_
     # As a service: installed, running, stopped cleanly, removed.
     try:
         assert run(exe, "/install").code == 0
-        assert run(exe, "/start").code == 0
+        assert services.start(exe).code == 0
         assert services.wait_for_state("ZarvoHello", services.RUNNING).state == services.RUNNING
         time.sleep(2)  # the JVM is up and main is waiting
         assert run(exe, "/status").code == 0  # running

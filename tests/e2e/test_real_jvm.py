@@ -142,7 +142,7 @@ def test_a_service_stop_runs_the_shutdown_hooks_and_reports_a_clean_stop(real_se
     """main returned long ago; a non-daemon thread keeps the JVM, and so the service, running."""
     name, exe = real_service("realjvm.Serves")
     out = exe.parent / "out.log"
-    assert run(exe, "/start", name, "a", "b c").code == 0
+    assert services.start(exe, name, "a", "b c").code == 0
     assert wait_until(lambda: lines_of(out) == ["started a b c"], 60), lines_of(out)
     assert run(exe, "/status").stdout == "Running.\r\n"
 
@@ -158,7 +158,7 @@ def test_a_service_stop_runs_the_shutdown_hooks_and_reports_a_clean_stop(real_se
 def test_a_stop_while_the_main_class_initialises_ends_the_service_cleanly(real_service):
     name, exe = real_service("realjvm.SlowToInitialise")
     out = exe.parent / "out.log"
-    assert run(exe, "/start").code == 0
+    assert services.start(exe).code == 0
     assert wait_until(lambda: lines_of(out) == ["initialising"], 60), lines_of(out)
 
     began = time.monotonic()
@@ -175,7 +175,7 @@ def test_a_stop_while_the_main_class_initialises_ends_the_service_cleanly(real_s
 def test_an_exception_that_ends_a_service_goes_to_the_event_log(real_service, tmp_path):
     name, exe = real_service("realjvm.Throws")
     with services.session_messages(tmp_path / "session.err", "-all,err+eventlog") as messages:
-        assert run(exe, "/start").code == 0
+        assert services.start(exe).code == 0
         assert wait_until(lambda: not services.processes_of(exe), 60)
         text = messages.read_bytes().decode("utf-8", errors="replace")
     [entry] = [line for line in text.splitlines() if ":err:eventlog:ReportEventW " in line]

@@ -141,7 +141,7 @@ def test_start_stop_restart_texts(tmp_path, service_name, bare):
 
 def test_install_over_a_stopped_and_a_running_installation(tmp_path, service_name, bare):
     exe = app(tmp_path, service_name())
-    assert run(exe, "/start", bare).code == 0
+    assert services.start(exe, bare).code == 0
     # The running bare service is stopped, removed, and replaced by this executable.
     result = run(exe, "/install", bare)
     assert (result.code, result.stdout) == (

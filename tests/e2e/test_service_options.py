@@ -135,7 +135,7 @@ def test_the_host_accepts_pre_shutdown_only_when_configured(tmp_path, installed,
     exe = pack(tmp_path, PROJECT.format(name=name, service=setting))
     installed.append(name)
     assert run(exe, "/install").code == 0
-    assert run(exe, "/start").code == 0
+    assert services.start(exe).code == 0
     assert services.wait_for_state(name, services.RUNNING).state == services.RUNNING
     probe = run(FIXTURES / "service_probe.exe", name, prints=True)
     assert probe.stdout.strip() == f"accepted={accepted}", probe.stdout + probe.stderr
@@ -177,7 +177,7 @@ def test_a_child_failure_goes_to_the_event_log(tmp_path):
                 if name == unstartable:
                     services.wine("sc", "start", name, "a\"b'c")
                 else:
-                    assert run(exe, "/start").code == 0
+                    assert services.start(exe).code == 0
                 assert wait_until(lambda: not services.processes_of(exe)), name
             text = messages.read_bytes().decode("utf-8", errors="replace")
         finally:

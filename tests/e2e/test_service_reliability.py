@@ -61,7 +61,7 @@ def test_start_stop_cycles(tmp_path, installed, logs):
     installed.append(name)
     assert run(exe, "/install").code == 0
     for cycle in range(CYCLES):
-        started = run(exe, "/start")
+        started = services.start(exe)
         assert (cycle, started.stdout) == (cycle, f"Starting service '{name}'.\r\n")
         stopped = run(exe, "/stop")
         assert (cycle, stopped.stdout) == (
@@ -87,7 +87,7 @@ def test_ten_services_from_one_executable(tmp_path, installed, logs):
         installed.append(name)
         assert run(exe, "/install", name).stdout == f"Installed service '{name}'.\r\n"
     for name in names:
-        assert run(exe, "/start", name).code == 0
+        assert services.start(exe, name).code == 0
     for name in names:
         assert services.query(name).state == services.RUNNING, name
     # Each child runs the application under its own service's name.
