@@ -3,13 +3,19 @@
 
 # Compiling: the core's and the shell's sources are compiled for the stub itself
 # (src/launcher/CMakeLists.txt), with these options.
+#  One translation unit (a unity build): every source of the stub but cxx_runtime.cpp is
+#   compiled as one file. Compiled one by one, each file kept its own copy of the standard
+#   library's texts (its failure messages, 8 KB of duplicates: the linker folds functions, never
+#   the texts they use), of the string constructors (-Os makes them local to each file) and of
+#   the inline functions nothing could inline across files; as one, the stub went from 314 KiB
+#   to 256 KiB. The price: two stub sources cannot define names of the same spelling in their
+#   anonymous namespaces (the compiler says so). cxx_runtime.cpp stays apart: its allocation
+#   functions are malloc and free, which the compiler, seeing them in one unit with every new
+#   and delete, takes for memory released by the wrong function.
 #  -Os: a third smaller than -O2 and no slower, the launcher's time going to system calls. Not
 #   -Oz: it loads small constants with a push and a pop inside function bodies, where each
 #   function's unwind data no longer describes the stack, so a stack walk of a thread stopped
 #   there (a debugger, a crash dump, the JVM's own walks through our frames) goes wrong.
-#  -fno-ipa-sra: the interprocedural scalar replacement makes a private copy of the standard
-#   library's string functions (_M_create, the move constructor...) in every file that calls
-#   them, which the linker cannot fold into one as it folds the shared instances: 17 KiB.
 #  Sections per function and datum, so that the linker drops whatever nothing uses.
 #  -fno-exceptions: nothing in the stub throws or catches; the standard library's failures end
 #   the process through src/launcher/cxx_runtime.cpp, which keeps the exception runtime out.
@@ -18,7 +24,10 @@
 #   own); the guards would bring in the threads library.
 #  -fno-rtti: nothing asks a type at run time (no dynamic_cast, no typeid); the type descriptions
 #   of every class with virtual functions or behind a std::function are 6 KiB.
-set(stub_optimization -Os -fno-ipa-sra)
+set_target_properties(launcher PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/launcher/cxx_runtime.cpp
+                            TARGET_DIRECTORY launcher PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set(stub_optimization -Os)
 target_compile_options(launcher PRIVATE ${stub_optimization} -ffunction-sections
                                         -fdata-sections -fno-exceptions -fno-threadsafe-statics
                                         -fno-rtti)

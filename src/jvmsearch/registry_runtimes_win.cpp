@@ -16,8 +16,8 @@ namespace zarvo {
 namespace {
 
 constexpr char kInstallationsKey[] = "SOFTWARE\\halvorn\\kestrix\\installations";
-constexpr DWORD kVersionValueBytes = 100;
-constexpr DWORD kPathValueBytes = 2 * 6000;  // 6000 characters, read as UTF-16
+constexpr DWORD kCurrentVersionBytes = 100;
+constexpr DWORD kInstallationListBytes = 2 * 6000;  // 6000 characters, read as UTF-16
 
 struct Bounds {
   const VersionComponents& minimum;
@@ -32,7 +32,7 @@ std::optional<FoundRuntime> checkHome(const std::string& home, const Bounds& b) 
 }
 
 std::string acceptableVersionKey(const std::string& tree, const Bounds& b) {
-  auto text = readRegistryString(HKEY_LOCAL_MACHINE, tree, "CurrentVersion", kVersionValueBytes);
+  auto text = readRegistryString(HKEY_LOCAL_MACHINE, tree, "CurrentVersion", kCurrentVersionBytes);
   if (!text || !isVersionKeyAcceptable(*text, b.minimum, b.maximum)) return {};
   return *text;
 }
@@ -84,8 +84,8 @@ std::optional<FoundRuntime> searchInstallationsInView(HKEY root, REGSAM view, co
   }
   LSTATUS queried = ERROR_SUCCESS;
   DWORD returnedBytes = 0;
-  const auto wideList =
-      readRegistryStringW(key.get(), appId.c_str(), kPathValueBytes, &queried, &returnedBytes);
+  const auto wideList = readRegistryStringW(key.get(), appId.c_str(), kInstallationListBytes,
+                                            &queried, &returnedBytes);
   // A value holding the empty text is a list without installations, not a failed query.
   if (!wideList || returnedBytes == 0) {
     DebugLog("could not query value node %d", static_cast<int32_t>(queried));

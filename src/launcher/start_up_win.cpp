@@ -23,8 +23,8 @@
 namespace zarvo {
 namespace {
 
-constexpr const char* kJavaOptionVariables[] = {"_JAVA_OPTIONS", "JDK_JAVA_OPTIONS",
-                                                "JAVA_TOOL_OPTIONS"};
+constexpr const char* kClearedJavaOptionVariables[] = {"_JAVA_OPTIONS", "JDK_JAVA_OPTIONS",
+                                                       "JAVA_TOOL_OPTIONS"};
 
 std::u16string environmentVariableW(const char16_t* name) {
   std::u16string value(32767, u'\0');
@@ -79,7 +79,7 @@ void RemoveJavaOptionVariables() {
     DebugLog("using _putenv_s in ucrtbase.dll %p %p", reinterpret_cast<const void*>(universal),
              reinterpret_cast<const void*>(&_putenv_s));
   }
-  for (const char* name : kJavaOptionVariables) {
+  for (const char* name : kClearedJavaOptionVariables) {
     ::SetEnvironmentVariableA(name, nullptr);
     _putenv_s(name, "");
     if (universal != nullptr) universal(name, "");
