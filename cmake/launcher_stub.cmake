@@ -27,10 +27,8 @@
 set_target_properties(launcher PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/launcher/cxx_runtime.cpp
                             TARGET_DIRECTORY launcher PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set(stub_optimization -Os)
-target_compile_options(launcher PRIVATE ${stub_optimization} -ffunction-sections
-                                        -fdata-sections -fno-exceptions -fno-threadsafe-statics
-                                        -fno-rtti)
+target_compile_options(launcher PRIVATE -Os -ffunction-sections -fdata-sections -fno-exceptions
+                                        -fno-threadsafe-statics -fno-rtti)
 target_link_options(launcher PRIVATE -Wl,--gc-sections)
 # The oldest system the stub runs on is Windows 7: it takes its registry functions from
 # kernel32.dll, which exports them from Windows 7 on, so on Vista it would not even load. The
