@@ -85,7 +85,8 @@ def pytest_runtest_makereport(item, call):
         logs = set(harness.wine_temp_dir().glob("ksx_nlog_*.log"))
     except FileNotFoundError:
         logs = set()
-    for log in sorted(logs - getattr(item, "_logs_before", set())):
+    new_logs = sorted(logs - getattr(item, "_logs_before", set()))
+    for log in new_logs:
         shutil.copy2(log, folder / log.name)
         kept.append(log.name)
     tmp_path = item.funcargs.get("tmp_path")
@@ -97,3 +98,15 @@ def pytest_runtest_makereport(item, call):
             kept.append(str(target.relative_to(folder)))
     report.sections.append(
         ("e2e artifacts", f"kept in {folder}: {', '.join(kept)}"))
+    # A machine that is gone after the run (a CI runner) keeps only what was printed.
+    report.sections.append(("e2e journal, the last entries", _journal_tail(harness.journal)))
+    for log in new_logs[-2:]:
+        lines = log.read_bytes().decode("utf-8-sig", errors="replace").splitlines()
+        report.sections.append((f"{log.name}, the last lines", "\n".join(lines[-15:])))
+
+
+def _journal_tail(journal: list[str], entries: int = 25, width: int = 600) -> str:
+    shown = [entry if len(entry) <= width else entry[:width] + " [...]"
+             for entry in journal[-entries:]]
+    skipped = len(journal) - len(shown)
+    return (f"[{skipped} earlier entries in journal.txt]\n" if skipped else "") + "\n".join(shown)
