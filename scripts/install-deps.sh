@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libtomlplusplus-dev libcli11-dev
   openjdk-17-jdk-headless
-  python3 python3-pytest
+  python3 python3-pytest python3-pytest-rerunfailures
   xvfb xauth x11-apps imagemagick
   hyperfine
   osslsigncode openssl

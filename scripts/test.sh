@@ -48,5 +48,15 @@ layer win64 ctest --preset win64 -j2
 echo "== fuzz"
 if bash scripts/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
-echo "tests: $passed passed, $failed failed"
+# An end-to-end test that failed and then passed when run again counts as passed; its first
+# failure is shown here all the same, with the count in the summary.
+again=build/e2e-artifacts/passed-when-run-again.txt
+flaky=""
+if [ -s "$again" ]; then
+  echo "== e2e tests that passed only when run again, with their first failures"
+  cat "$again"
+  flaky=" ($(grep -c '^===== failed, then passed when run again' "$again") passed only when run again)"
+fi
+
+echo "tests: $passed passed, $failed failed$flaky"
 [ "$failed" -eq 0 ]

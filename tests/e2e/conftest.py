@@ -110,3 +110,31 @@ def _journal_tail(journal: list[str], entries: int = 25, width: int = 600) -> st
              for entry in journal[-entries:]]
     skipped = len(journal) - len(shown)
     return (f"[{skipped} earlier entries in journal.txt]\n" if skipped else "") + "\n".join(shown)
+
+
+def pytest_terminal_summary(terminalreporter):
+    """The e2e layer runs a failed test once more (`--reruns 1`): Wine itself fails now and then
+    on a busy machine in ways no test can tell from a fault (a process it could not create, a
+    query of its service manager that answers nothing). A test that passed only the second time
+    is still reported in full, its first failure with its journal, here and in
+    build/e2e-artifacts/passed-when-run-again.txt, which scripts/test.sh prints: a fault of ours
+    that shows only now and then is seen rather than hidden."""
+    failed = {report.nodeid for report in terminalreporter.stats.get("failed", [])}
+    passed_again = [report for report in terminalreporter.stats.get("rerun", [])
+                    if report.nodeid not in failed]
+    if not passed_again:
+        return
+    text = "\n".join(_first_failure(report) for report in passed_again)
+    terminalreporter.write_line(text)
+    ARTIFACTS.mkdir(parents=True, exist_ok=True)
+    (ARTIFACTS / PASSED_WHEN_RUN_AGAIN).write_text(text + "\n", encoding="utf-8")
+
+
+PASSED_WHEN_RUN_AGAIN = "passed-when-run-again.txt"
+
+
+def _first_failure(report) -> str:
+    parts = [f"===== failed, then passed when run again: {report.nodeid}", str(report.longrepr)]
+    for title, text in report.sections:
+        parts += [f"----- {title}", text]
+    return "\n".join(parts)

@@ -79,11 +79,15 @@ def query(name: str) -> Status | None:
 
 
 def wait_for_state(name: str, state: int, timeout: float = 30) -> Status | None:
+    """The status once the service is in `state`; else, after `timeout`, the last status sc.exe
+    reported (None when it never answered), so that a failure shows where the service stayed."""
     deadline = time.monotonic() + timeout
+    last = None
     while True:
         status = query(name)
+        last = status or last
         if (status and status.state == state) or time.monotonic() > deadline:
-            return status
+            return last
         time.sleep(0.2)
 
 
