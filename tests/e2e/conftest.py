@@ -51,6 +51,7 @@ def logs():
 
 
 ARTIFACTS = harness.ROOT / "build" / "e2e-artifacts"
+PASSED_WHEN_RUN_AGAIN = ARTIFACTS / "passed-when-run-again.txt"
 
 
 def pytest_sessionstart(session):
@@ -119,7 +120,8 @@ def pytest_terminal_summary(terminalreporter):
     is still reported in full, its first failure with its journal, here and in
     build/e2e-artifacts/passed-when-run-again.txt, which scripts/test.sh prints: a fault of ours
     that shows only now and then is seen rather than hidden."""
-    failed = {report.nodeid for report in terminalreporter.stats.get("failed", [])}
+    failed = {report.nodeid for outcome in ("failed", "error")
+              for report in terminalreporter.stats.get(outcome, [])}
     passed_again = [report for report in terminalreporter.stats.get("rerun", [])
                     if report.nodeid not in failed]
     if not passed_again:
@@ -127,10 +129,7 @@ def pytest_terminal_summary(terminalreporter):
     text = "\n".join(_first_failure(report) for report in passed_again)
     terminalreporter.write_line(text)
     ARTIFACTS.mkdir(parents=True, exist_ok=True)
-    (ARTIFACTS / PASSED_WHEN_RUN_AGAIN).write_text(text + "\n", encoding="utf-8")
-
-
-PASSED_WHEN_RUN_AGAIN = "passed-when-run-again.txt"
+    PASSED_WHEN_RUN_AGAIN.write_text(text + "\n", encoding="utf-8")
 
 
 def _first_failure(report) -> str:
