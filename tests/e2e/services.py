@@ -101,11 +101,13 @@ def config(name: str) -> dict[str, str] | None:
 
 def remove(name: str) -> None:
     """Stops and deletes the service if it exists. Wine 8 keeps reporting a service whose process
-    ended without a last report as running and refuses to stop it; it deletes it all the same."""
+    ended without a last report as running and refuses to stop it; it deletes it all the same.
+
+    A query without an answer is no proof that the service is gone (Wine's sc.exe fails one now
+    and then): the stop and the delete are tried all the same, and fail harmlessly for a service
+    that does not exist. Otherwise a running service would outlive its test."""
     status = query(name)
-    if status is None:
-        return
-    if status.state != STOPPED and wine("sc", "stop", name).code == 0:
+    if (status is None or status.state != STOPPED) and wine("sc", "stop", name).code == 0:
         wait_for_state(name, STOPPED, timeout=60)
     wine("sc", "delete", name)
 

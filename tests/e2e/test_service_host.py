@@ -165,7 +165,8 @@ def test_priority_value_sets_the_child_class(service, logs, value, want):
         assert run(s.exe, "/start").code == 0
         assert s.wait_for(lambda lines: any(line.startswith("main-arg") for line in lines))
         # The service process and its child: the child is the one whose parent is listed too.
-        probe = services.wine(str(FIXTURES / "process_probe.exe"), s.exe.name)
+        # By full path: a copy of "My App.exe" that an earlier test left running is not this one.
+        probe = services.wine(str(FIXTURES / "process_probe.exe"), windows_path(s.exe))
         rows = [line.split() for line in probe.stdout.splitlines()]
         [child] = [row for row in rows if row[1] in {r[0] for r in rows}]
         assert child[2] == want, probe.stdout
