@@ -1,17 +1,27 @@
-// The service host's status record and how requests and the child's fate change it. The Win32
-// side (service_host_win.cpp) keeps one HostState behind a lock, applies each event here and
-// reports the record to the Service Control Manager when an event says so.
+// The service host's status record and how requests, the passing of time and the child's fate
+// change it. The Win32 side keeps one HostState behind a lock, applies each event here and reports
+// the record to the Service Control Manager when an event says so.
+//
+// A stop is bounded: a stop or shutdown request starts a deadline, the record stays stop pending
+// with a wait hint that covers the time left and a check point that advances while the host
+// waits, and once the deadline has passed the host ends the application's processes and reports
+// stopped with a service-specific error of its own.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace zarvo {
 
 // The values of the Windows service status record that the host uses.
 namespace svc {
 inline constexpr uint32_t kStopped = 1;
+inline constexpr uint32_t kStartPending = 2;
 inline constexpr uint32_t kStopPending = 3;
 inline constexpr uint32_t kRunning = 4;
+inline constexpr uint32_t kContinuePending = 5;
+inline constexpr uint32_t kPausePending = 6;
+inline constexpr uint32_t kPaused = 7;
 inline constexpr uint32_t kControlStop = 1;
 inline constexpr uint32_t kControlShutdown = 5;
 inline constexpr uint32_t kControlPreshutdown = 15;
@@ -19,9 +29,38 @@ inline constexpr uint32_t kControlInterrogate = 4;
 inline constexpr uint32_t kCallNotImplemented = 120;  // ERROR_CALL_NOT_IMPLEMENTED
 inline constexpr uint32_t kAcceptPreshutdown = 0x100;
 inline constexpr uint32_t kServiceSpecificError = 1066;  // ERROR_SERVICE_SPECIFIC_ERROR
-// The service-specific exit code when the child could not be started.
-inline constexpr uint32_t kChildNotStarted = 5000;
+// The host's service-specific exit codes, reported with kServiceSpecificError.
+inline constexpr uint32_t kChildNotStarted = 5000;  // the child could not be started
+inline constexpr uint32_t kStopTimedOut = 5001;     // the application was ended at the deadline
 }  // namespace svc
+
+// How long the application may take to stop when nothing is configured.
+inline constexpr int32_t kDefaultStopTimeoutSeconds = 30;
+// What Windows gives a service at system shutdown when its registry value cannot be read
+// (WaitToKillServiceTimeout; 5 seconds on current Windows).
+inline constexpr uint32_t kDefaultShutdownAllowanceMillis = 5000;
+// Beyond the deadline: the time the host needs to end the application's processes, wait for
+// them and report. Part of every wait hint while the stop is pending.
+inline constexpr uint32_t kEndingGraceMillis = 10000;
+// At system shutdown the host ends the application this long before Windows would give up on
+// the service (at most half of what Windows gives), so that its stopped report still counts.
+inline constexpr uint32_t kShutdownReserveMillis = 1000;
+// How often the check point advances while a stop is pending.
+inline constexpr uint32_t kStopProgressMillis = 5000;
+
+// How long the application may take to stop, by what asked for the stop.
+struct StopAllowance {
+  uint32_t stopMillis = kDefaultStopTimeoutSeconds * 1000;    // service.stop_timeout
+  uint32_t shutdownMillis = kDefaultShutdownAllowanceMillis;  // what Windows gives at shutdown
+  uint32_t preshutdownMillis = 0;  // the configured pre-shutdown timeout; 0: not accepted
+
+  // The stop timeout for `control`: at shutdown and pre-shutdown, at most what Windows gives
+  // less kShutdownReserveMillis.
+  uint32_t timeoutFor(uint32_t control) const;
+};
+
+// The stop timeout from service.stop_timeout's seconds; the default for 0 or less.
+uint32_t StopTimeoutMillis(int32_t configuredSeconds);
 
 // Field for field the Windows SERVICE_STATUS record, with the host's initial values.
 struct StatusRecord {
@@ -31,28 +70,27 @@ struct StatusRecord {
   uint32_t win32ExitCode = 0;
   uint32_t serviceSpecificExitCode = 0;
   uint32_t checkPoint = 0;
-  uint32_t waitHint = 50000;  // milliseconds, also while stop pending
+  uint32_t waitHint = 50000;  // milliseconds; while a stop is pending, the time left and more
 };
 
 class HostState {
  public:
-  HostState() = default;
-  // With `acceptPreshutdown` the host also accepts the pre-shutdown control, which Windows sends
-  // at system shutdown before the shutdown control and for which it waits as long as the
-  // service's pre-shutdown timeout allows; the host treats it like the shutdown control.
-  explicit HostState(bool acceptPreshutdown) {
-    if (acceptPreshutdown) record_.controlsAccepted |= svc::kAcceptPreshutdown;
-  }
+  // With a pre-shutdown timeout in `allowance` the host also accepts the pre-shutdown control,
+  // which Windows sends at system shutdown before the shutdown control and for which it waits as
+  // long as that timeout allows; the host treats it like the shutdown control.
+  explicit HostState(StopAllowance allowance = {});
 
   const StatusRecord& record() const { return record_; }
-  bool stopRequested() const { return stopRequested_; }
+  bool stopRequested() const { return deadline_.has_value(); }
 
-  // A control request. The record is updated and is to be reported in every case.
+  // A control request at `nowMillis` (a monotonic clock). The record is updated and is to be
+  // reported in every case.
   struct ControlStep {
     bool sendStopLine = false;
-    int reportNumber = 3;  // names the request in the log line of a failed report
+    uint32_t stopTimeoutMillis = 0;  // what the stop line tells the application
+    int reportNumber = 3;            // names the request in the log line of a failed report
   };
-  ControlStep onControl(uint32_t control);
+  ControlStep onControl(uint32_t control, uint64_t nowMillis);
   // What the extended control handler returns for a control: NO_ERROR for those it handles (and
   // the status query), ERROR_CALL_NOT_IMPLEMENTED for any other, as its contract says.
   static uint32_t handlerResult(uint32_t control);
@@ -66,20 +104,33 @@ class HostState {
   // The child runs: true when the running state is to be reported again. A stop request that
   // came in meanwhile keeps its stop-pending state (the child has the stop line already).
   bool childStarted();
-  // Called at intervals while the host waits for its child: after a pre-shutdown request the
-  // check point advances, so that the manager sees the stop progress for as long as the
-  // pre-shutdown timeout allows rather than only for one wait hint. True when the record is to be
-  // reported. A stop or shutdown keeps its check point: a stop command waits one wait hint.
-  bool stopProgress();
+
+  // How long the host may wait for its child before it must look again: until the next progress
+  // report or the deadline while a stop is pending, otherwise `idleMillis`.
+  uint32_t millisUntilNextStep(uint64_t nowMillis, uint32_t idleMillis) const;
+  // Whether the application has had all the time its stop request gave it.
+  bool deadlinePassed(uint64_t nowMillis) const;
+  // While a stop is pending: the check point advances and the wait hint covers the time left,
+  // so that the manager and the stop command keep waiting until the deadline. True when the
+  // record is to be reported.
+  bool stopProgress(uint64_t nowMillis);
+
   // The child ended with `exitCode`: true when the service is to be reported stopped (exit code
   // 0, or any code after a stop request). Otherwise the child ended by itself with an error,
   // nothing is reported, and the Service Control Manager sees the service end unexpectedly.
   bool childEnded(uint32_t exitCode);
+  // The host ended the application at the deadline: stopped with a service-specific error.
+  void childEndedAtDeadline();
+  // The time the application had from the first stop request to the deadline.
+  uint32_t grantedMillis() const;
 
  private:
+  uint32_t waitHintAt(uint64_t nowMillis) const;
+
+  StopAllowance allowance_;
   StatusRecord record_;
-  bool stopRequested_ = false;
-  bool preshutdownRequested_ = false;
+  std::optional<uint64_t> deadline_;  // set by the first stop or shutdown request
+  uint64_t firstRequest_ = 0;
 };
 
 }  // namespace zarvo

@@ -32,11 +32,11 @@ std::string OutputTail::text() const {
   return out;
 }
 
-std::u16string ChildFailureText(uint32_t exitCode, std::u16string_view output,
-                                const RedirectedOutput& redirected) {
-  std::u16string text = exitCode >= 0x80000000u
-                            ? FormatW("The application ended with exit code 0x%08X.", exitCode)
-                            : FormatW("The application ended with exit code %d.", exitCode);
+namespace {
+
+// The files the application's output goes to, then its last output, each when there is one.
+std::u16string whereTheOutputIs(std::u16string_view output, const RedirectedOutput& redirected) {
+  std::u16string text;
   if (!redirected.errorFile.empty()) {
     text += u"\n\nIts standard error goes to " + redirected.errorFile + u".";
   }
@@ -46,6 +46,32 @@ std::u16string ChildFailureText(uint32_t exitCode, std::u16string_view output,
   }
   if (!output.empty()) text += u"\n\nIts last output:\n" + std::u16string(output);
   return text;
+}
+
+}  // namespace
+
+std::u16string ChildFailureText(uint32_t exitCode, std::u16string_view output,
+                                const RedirectedOutput& redirected) {
+  const std::u16string text =
+      exitCode >= 0x80000000u ? FormatW("The application ended with exit code 0x%08X.", exitCode)
+                              : FormatW("The application ended with exit code %d.", exitCode);
+  return text + whereTheOutputIs(output, redirected);
+}
+
+std::u16string StopTimeoutText(uint32_t timeoutMillis, std::u16string_view output,
+                               const RedirectedOutput& redirected) {
+  const std::u16string text = FormatW(
+      "The application did not stop within %s of the stop request. The service ended it, with "
+      "every process it started. The stacks of its threads, written to its standard error "
+      "shortly before, show where it was held up.",
+      DurationText(timeoutMillis));
+  return text + whereTheOutputIs(output, redirected);
+}
+
+std::u16string DurationText(uint32_t millis) {
+  if (millis % 1000 != 0) return FormatW("%d ms", millis);
+  const uint32_t seconds = millis / 1000;
+  return FormatW(seconds == 1 ? "%d second" : "%d seconds", seconds);
 }
 
 std::u16string ChildNotStartedText(std::u16string_view reason) {

@@ -45,6 +45,14 @@ struct RedirectedOutput {
 std::u16string ChildFailureText(uint32_t exitCode, std::u16string_view output,
                                 const RedirectedOutput& redirected = {});
 
+// The event log text for an application that did not stop within `timeoutMillis` of the stop
+// request and was ended, with the same details.
+std::u16string StopTimeoutText(uint32_t timeoutMillis, std::u16string_view output,
+                               const RedirectedOutput& redirected = {});
+
+// "30 seconds", "1 second", "4500 ms".
+std::u16string DurationText(uint32_t millis);
+
 // The event log text for a child that could not be started, and why.
 std::u16string ChildNotStartedText(std::u16string_view reason);
 

@@ -1,9 +1,14 @@
 // The service host: what runs in the process the Service Control Manager starts. It starts a
-// second copy of the executable as its child (which runs the Java application), reports the
-// service status, forwards stop and shutdown requests to the child as one line on the child's
-// standard input, and reports the service stopped when the child has ended.
+// second copy of the executable as its child (which runs the Java application) in a job that
+// ends every process of the application with the host, reports the service status, forwards
+// stop and shutdown requests to the child as one line on the child's standard input, ends the
+// application when it has not stopped by the request's deadline, and reports the service
+// stopped when the child has ended. Its parts: host_status_win (the status and the requests),
+// child_process_win (the child and its job), child_output_win (its output and the event log
+// entries), stop_sequence_win (the wait with its deadline).
 #pragma once
 
+#include "service/host_status_win.h"
 #include "win/windows.h"
 
 namespace zarvo {
@@ -17,22 +22,6 @@ void WINAPI ServiceMain(DWORD argc, LPWSTR* argv);
 // closes its handles, logs and ends the process itself; without the wait the main thread's exit
 // would cut that short.
 void WaitForServiceMain(DWORD timeoutMillis);
-
-// Runs on the dispatcher thread: reports stop pending first, then sends the stop line.
-void WINAPI ServiceControlHandler(DWORD control);
-
-// The form the dispatcher calls (registered with RegisterServiceCtrlHandlerExW, which the
-// pre-shutdown control needs): passes the control on to ServiceControlHandler.
-DWORD WINAPI ServiceControlHandlerEx(DWORD control, DWORD eventType, LPVOID eventData,
-                                     LPVOID context);
-
-// Writes the stop line ("0" and a line feed for code 0) to the child's standard input and
-// closes it, so that the child reads end-of-file after the line.
-void SendShutdown(int code);
-
-// Drains the child's output until the pipe breaks, keeping its last bytes when the configuration
-// asks for an event log entry on the child's failure; owns (and closes) `readEnd`.
-DWORD WINAPI OutputConsumer(LPVOID readEnd);
 
 // For tests: a function that ServiceMain calls after its first status report, right before it
 // hands the child's input pipe over and starts the child, so that a test can hold the service

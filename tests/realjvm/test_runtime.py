@@ -155,6 +155,8 @@ STOPS = {
     "stop line with CRLF": [b"0\r\n"],
     "end of input": [None],
     "unknown line, then stop": [b"status\n", b"0\n"],
+    # What the service host writes: the stop line and the time it gives, in one write.
+    "stop line with its timeout": [b"0\nstop-timeout 30000\n"],
 }
 
 
@@ -177,9 +179,40 @@ def test_service_stops_through_shutdown_hooks_with_exit_code_0(tmp_path, steps):
                 p.stdin.write(steps[-1])
                 p.stdin.flush()
             assert p.wait(timeout=30) == 0, p.stderr.read()
+            # Only an unknown line is noted; the timeout line is understood.
+            assert p.stderr.read().count(b"ignoring") == steps.count(b"status\n")
         finally:
             p.kill()  # only when the stop failed: the test must not leave a JVM behind
     assert marker.read_text() == "hook"
+
+
+def test_a_stop_held_up_writes_every_thread_shortly_before_the_host_ends_it():
+    """The host gives 3 s: half of it before (2 s before, for a time longer than 4 s) every thread's
+    stack goes to stderr, the hanging shutdown hook's among them; the JVM itself runs on until the
+    host ends it."""
+    with subprocess.Popen(command("testapp.Probe", ["hang"], service=True),
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as p:
+        try:
+            assert p.stdout.readline() == b"ready\n"
+            began = time.monotonic()
+            p.stdin.write(b"0\nstop-timeout 3000\n")
+            p.stdin.close()
+            first = p.stderr.readline().decode()
+            took = time.monotonic() - began
+            assert first.startswith("zarvo: the application has not stopped 1500 ms after the "
+                                    "stop request; the service ends it in 1500 ms."), first
+            assert 1.2 < took < 3, took
+            dump = [first]
+            while not dump[-1].startswith("zarvo: end of the threads"):
+                dump.append(p.stderr.readline().decode())
+            text = "".join(dump)
+            assert '"hanging hook" RUNNABLE' in text or '"hanging hook" TIMED_WAITING' in text, text
+            assert "testapp.Probe.holdUpTheStop(Probe.java:" in text, text
+            assert '"zarvo-stop-deadline"' not in text  # the writer leaves itself out
+            assert p.poll() is None
+        finally:
+            p.kill()
 
 
 # The native launcher finds these members by name and JNI signature.

@@ -16,6 +16,8 @@
 #include "service/host_state.h"
 #include "service/install_options.h"
 #include "service/output_tail.h"
+#include "service/product_identity.h"
+#include "service/status_text.h"
 #include "service/stop_wait.h"
 
 namespace zarvo {
@@ -124,60 +126,112 @@ TEST(HostState, InitialRecordReportsRunningAtOnce) {
   EXPECT_EQ(r.waitHint, 50000u);
 }
 
-TEST(HostState, Controls) {
+// 30 s to stop, 5 s from Windows at shutdown, pre-shutdown accepted with 10 s.
+constexpr StopAllowance kAllowance{30000, 5000, 10000};
+
+TEST(HostState, ControlsStartABoundedStop) {
   const struct {
     uint32_t control;
     bool stopLine;
     int reportNumber;
     uint32_t state;
     uint32_t checkPoint;
+    uint32_t stopTimeout;  // what the stop line tells the application
   } cases[] = {
-      {svc::kControlStop, true, 2, svc::kStopPending, 0},
-      {svc::kControlShutdown, true, 1, svc::kStopPending, 1},
-      {4 /* interrogate */, false, 3, svc::kRunning, 0},
+      {svc::kControlStop, true, 2, svc::kStopPending, 1, 30000},
+      // At shutdown: what Windows gives less the host's reserve for ending and reporting.
+      {svc::kControlShutdown, true, 1, svc::kStopPending, 1, 4000},
+      {svc::kControlPreshutdown, true, 1, svc::kStopPending, 1, 9000},
+      {svc::kControlInterrogate, false, 3, svc::kRunning, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control);
-    HostState host;
-    const HostState::ControlStep step = host.onControl(c.control);
+    HostState host(kAllowance);
+    const HostState::ControlStep step = host.onControl(c.control, 1000);
     EXPECT_EQ(step.sendStopLine, c.stopLine);
     EXPECT_EQ(step.reportNumber, c.reportNumber);
+    EXPECT_EQ(step.stopTimeoutMillis, c.stopTimeout);
     EXPECT_EQ(host.record().currentState, c.state);
     EXPECT_EQ(host.record().checkPoint, c.checkPoint);
-    EXPECT_EQ(host.record().waitHint, 50000u);
+    // The wait hint covers the time left and the ending after it.
+    EXPECT_EQ(host.record().waitHint, c.stopLine ? c.stopTimeout + kEndingGraceMillis : 50000u);
   }
 }
 
-TEST(HostState, PreshutdownIsAcceptedOnRequestAndEndsLikeAShutdown) {
-  EXPECT_EQ(HostState(false).record().controlsAccepted, 5u);
-  HostState host(true);
-  EXPECT_EQ(host.record().controlsAccepted, 0x105u);
+TEST(HostState, TheStopRunsToItsDeadlineAndNoFurther) {
+  HostState host(StopAllowance{3000, 5000, 0});
   EXPECT_TRUE(host.childStarted());
-  const HostState::ControlStep step = host.onControl(svc::kControlPreshutdown);
-  EXPECT_TRUE(step.sendStopLine);
-  EXPECT_EQ(host.record().currentState, svc::kStopPending);
-  EXPECT_EQ(host.record().checkPoint, 1u);
-  // While the child ends, the check point advances; a later shutdown control changes nothing.
-  EXPECT_TRUE(host.stopProgress());
+  EXPECT_EQ(host.millisUntilNextStep(0, 60000), 60000u);  // running: no deadline
+  EXPECT_FALSE(host.deadlinePassed(1u << 30));
+  EXPECT_FALSE(host.stopProgress(0));
+
+  host.onControl(svc::kControlStop, 100);
+  EXPECT_EQ(host.millisUntilNextStep(100, 60000), 3000u);
+  EXPECT_EQ(host.millisUntilNextStep(2100, 60000), 1000u);
+  // Each progress report advances the check point and shortens the wait hint with the time left.
+  EXPECT_TRUE(host.stopProgress(2100));
   EXPECT_EQ(host.record().checkPoint, 2u);
-  host.onControl(svc::kControlShutdown);
-  EXPECT_TRUE(host.stopProgress());
-  EXPECT_EQ(host.record().checkPoint, 4u);
-  // Whatever the child's exit code, the stop was asked for: stopped, no error.
-  EXPECT_TRUE(host.childEnded(1));
-  EXPECT_FALSE(host.stopProgress());
-  EXPECT_EQ(host.record().win32ExitCode, 0u);
+  EXPECT_EQ(host.record().waitHint, 1000 + kEndingGraceMillis);
+  EXPECT_FALSE(host.deadlinePassed(3099));
+  EXPECT_TRUE(host.deadlinePassed(3100));
+  EXPECT_EQ(host.millisUntilNextStep(5000, 60000), 0u);
+  // A second stop does not give more time.
+  EXPECT_EQ(host.onControl(svc::kControlStop, 2100).stopTimeoutMillis, 1000u);
+
+  host.childEndedAtDeadline();
+  EXPECT_EQ(host.grantedMillis(), 3000u);
+  const StatusRecord& r = host.record();
+  EXPECT_EQ(r.currentState, svc::kStopped);
+  EXPECT_EQ(r.win32ExitCode, 1066u);
+  EXPECT_EQ(r.serviceSpecificExitCode, 5001u);
+  EXPECT_FALSE(host.stopProgress(5000));
 }
 
-TEST(HostState, OnlyAPreshutdownMakesTheStopProgress) {
-  for (uint32_t control : {svc::kControlStop, svc::kControlShutdown, 4u}) {
-    SCOPED_TRACE(control);
-    HostState host(true);
-    host.onControl(control);
-    const uint32_t checkPoint = host.record().checkPoint;
-    EXPECT_FALSE(host.stopProgress());
-    EXPECT_EQ(host.record().checkPoint, checkPoint);
+TEST(HostState, AShutdownDuringALongStopBringsTheDeadlineCloser) {
+  HostState host(StopAllowance{60000, 2000, 0});
+  host.onControl(svc::kControlStop, 0);
+  // Windows gives 2 s; the host keeps 1 s of them for itself.
+  EXPECT_EQ(host.onControl(svc::kControlShutdown, 10000).stopTimeoutMillis, 1000u);
+  EXPECT_TRUE(host.deadlinePassed(11000));
+  EXPECT_EQ(host.grantedMillis(), 11000u);
+}
+
+TEST(StopAllowance, TimeoutsByRequest) {
+  const struct {
+    StopAllowance allowance;
+    uint32_t control;
+    uint32_t want;
+  } cases[] = {
+      {{30000, 5000, 0}, svc::kControlStop, 30000},
+      {{30000, 20000, 0}, svc::kControlShutdown, 19000},
+      {{3000, 20000, 0}, svc::kControlShutdown, 3000},  // the stop timeout is shorter
+      {{30000, 1500, 0}, svc::kControlShutdown, 750},   // the reserve is at most half
+      {{30000, 0, 0}, svc::kControlShutdown, 0},
+      {{30000, 5000, 180000}, svc::kControlPreshutdown, 30000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(c.allowance.timeoutFor(c.control), c.want);
   }
+  EXPECT_EQ(StopTimeoutMillis(0), 30000u);
+  EXPECT_EQ(StopTimeoutMillis(-5), 30000u);
+  EXPECT_EQ(StopTimeoutMillis(1), 1000u);
+  // Beyond what a wait hint can hold with the ending grace: the largest that fits.
+  EXPECT_EQ(StopTimeoutMillis(INT32_MAX), UINT32_MAX - kEndingGraceMillis);
+}
+
+TEST(HostState, PreshutdownIsAcceptedOnlyWithItsTimeout) {
+  EXPECT_EQ(HostState(StopAllowance{30000, 5000, 0}).record().controlsAccepted, 5u);
+  HostState host(kAllowance);
+  EXPECT_EQ(host.record().controlsAccepted, 0x105u);
+  // Whatever the child's exit code, the stop was asked for: stopped, no error.
+  host.onControl(svc::kControlPreshutdown, 0);
+  EXPECT_TRUE(host.childEnded(1));
+  EXPECT_EQ(host.record().currentState, svc::kStopped);
+  EXPECT_EQ(host.record().win32ExitCode, 0u);
+  // A late shutdown does not revive the state.
+  host.onControl(svc::kControlShutdown, 10);
+  EXPECT_EQ(host.record().currentState, svc::kStopped);
 }
 
 TEST(HostState, ChildEnd) {
@@ -198,7 +252,7 @@ TEST(HostState, ChildEnd) {
     SCOPED_TRACE(testing::Message() << c.request.value_or(0) << " " << c.exitCode);
     HostState host;
     EXPECT_TRUE(host.childStarted());
-    if (c.request) host.onControl(*c.request);
+    if (c.request) host.onControl(*c.request, 0);
     EXPECT_EQ(host.childEnded(c.exitCode), c.reported);
     EXPECT_EQ(host.record().currentState, c.state);
     EXPECT_EQ(host.record().win32ExitCode, 0u);
@@ -207,7 +261,7 @@ TEST(HostState, ChildEnd) {
 
 TEST(HostState, EarlyStopIsNeitherLostNorOverwritten) {
   HostState host;
-  host.onControl(svc::kControlStop);
+  host.onControl(svc::kControlStop, 0);
   EXPECT_TRUE(host.stopRequested());
   // The running report after the child's creation would tell the manager the stop was dropped.
   EXPECT_FALSE(host.childStarted());
@@ -216,7 +270,7 @@ TEST(HostState, EarlyStopIsNeitherLostNorOverwritten) {
   EXPECT_EQ(host.record().currentState, svc::kStopped);
 
   HostState notStarted;
-  notStarted.onControl(svc::kControlShutdown);
+  notStarted.onControl(svc::kControlShutdown, 0);
   notStarted.stoppedBeforeChild();
   EXPECT_EQ(notStarted.record().currentState, svc::kStopped);
   EXPECT_EQ(notStarted.record().win32ExitCode, 0u);
@@ -500,6 +554,79 @@ TEST(OutputTail, EventTexts) {
             u"output:\nx\n");
   EXPECT_EQ(ChildFailureText(1, u"", {{}, u"C:\\out.log"}),
             u"The application ended with exit code 1.\n\nIts standard output goes to C:\\out.log.");
+  EXPECT_EQ(StopTimeoutText(30000, u"\"main\" RUNNABLE\n", {u"C:\\App\\error.log", {}}),
+            u"The application did not stop within 30 seconds of the stop request. The service "
+            u"ended it, with every process it started. The stacks of its threads, written to its "
+            u"standard error shortly before, show where it was held up.\n\nIts standard error "
+            u"goes to C:\\App\\error.log.\n\nIts last output:\n\"main\" RUNNABLE\n");
+  EXPECT_EQ(DurationText(1000), u"1 second");
+  EXPECT_EQ(DurationText(4500), u"4500 ms");
+}
+
+TEST(StatusText, EveryStateHasItsLineAndExitCode) {
+  const struct {
+    uint32_t state;
+    std::u16string_view text;
+    int exitCode;
+  } cases[] = {
+      {1, u"Not running.\n", 3},       {2, u"Start pending.\n", 12},
+      {3, u"Stop pending.\n", 13},     {4, u"Running.\n", 0},
+      {5, u"Continue pending.\n", 15}, {6, u"Pause pending.\n", 16},
+      {7, u"Paused.\n", 17},           {0xFFFFFFFFu, u"Unknown state.\n", 99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const StateReport report = DescribeState(c.state);
+    EXPECT_EQ(report.text, c.text);
+    EXPECT_EQ(report.exitCode, c.exitCode);
+  }
+}
+
+TEST(StatusText, TheLastExitSaysWhatEnded) {
+  EXPECT_EQ(LastExitLine(0, 5001, u"ignored"), std::nullopt);
+  EXPECT_EQ(LastExitLine(1066, 5001, u"The service has returned a service-specific error code."),
+            u"Last exit: error 1066, service-specific code 5001: the application did not stop "
+            u"within its stop timeout and was ended, with every process it started.\n");
+  EXPECT_EQ(LastExitLine(1066, 5000, u""),
+            u"Last exit: error 1066, service-specific code 5000: the service could not start the "
+            u"application's process.\n");
+  EXPECT_EQ(LastExitLine(1066, 42, u""), u"Last exit: error 1066, service-specific code 42.\n");
+  EXPECT_EQ(LastExitLine(1067, 0, u"The process terminated unexpectedly."),
+            u"Last exit: error 1067: The process terminated unexpectedly.\n");
+  EXPECT_EQ(LastExitLine(1067, 0, u""), u"Last exit: error 1067.\n");
+}
+
+TEST(ProductIdentity, OnlyTheSameProductIsAnEarlierVersion) {
+  const ProductIdentity hello{u"Zarvo Hello", u""};
+  const ProductIdentity helloMsi{u"Zarvo Hello", u"{3E7C2B9A-58D1-4F60-9C2E-7A4B1D08F5C3}"};
+  const struct {
+    const char* what;
+    ProductIdentity mine;
+    std::optional<ProductIdentity> theirs;
+    bool same;
+  } cases[] = {
+      {"packed before identities", hello, std::nullopt, true},
+      {"same name", hello, ProductIdentity{u"zarvo hello", u""}, true},
+      {"another name", hello, ProductIdentity{u"Billing", u""}, false},
+      {"one of them without an upgrade code", helloMsi, hello, true},
+      {"same upgrade code, renamed", helloMsi,
+       ProductIdentity{u"Hello 2", u"{3e7c2b9a-58d1-4f60-9c2e-7a4b1d08f5c3}"}, true},
+      {"same name, another upgrade code", helloMsi,
+       ProductIdentity{u"Zarvo Hello", u"{00000000-58D1-4F60-9C2E-7A4B1D08F5C3}"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SameProduct(c.mine, c.theirs), c.same);
+  }
+
+  LauncherConfig config;
+  EXPECT_EQ(IdentityOf(config), std::nullopt);
+  config.set(key::kProductIdentity, "Zarvo H\xC3\xA9llo");  // UTF-8
+  config.set(key::kProductUpgradeCode, "{3E7C2B9A-58D1-4F60-9C2E-7A4B1D08F5C3}");
+  const std::optional<ProductIdentity> read = IdentityOf(config);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->name, u"Zarvo H\u00E9llo");
+  EXPECT_EQ(read->upgradeCode, helloMsi.upgradeCode);
 }
 
 }  // namespace

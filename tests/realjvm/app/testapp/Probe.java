@@ -15,6 +15,7 @@ import java.nio.file.Paths;
  *       "module:NAME" (the probe's module, or "unnamed");
  *   <li>stdin: reads one line of standard input and prints it as "stdin:LINE";
  *   <li>wait MARKER: prints "ready", then sleeps; a shutdown hook writes "hook" to MARKER;
+ *   <li>hang: prints "ready", then sleeps; its shutdown hook never returns (in holdUpTheStop);
  *   <li>throw: throws an IllegalStateException "probe failure";
  *   <li>props NAMES...: each system property as "prop:NAME=VALUE";
  *   <li>thread MS: returns at once, leaving a non-daemon thread that prints "thread done" after
@@ -39,6 +40,10 @@ public final class Probe {
             case "wait":
                 waitForStop(args[1]);
                 break;
+            case "hang":
+                Runtime.getRuntime().addShutdownHook(new Thread(Probe::holdUpTheStop, "hanging hook"));
+                sleepUntilStopped();
+                break;
             case "throw":
                 throw new IllegalStateException("probe failure");
             case "props":
@@ -62,6 +67,16 @@ public final class Probe {
         }
     }
 
+    private static void holdUpTheStop() {
+        while (true) {
+            try {
+                Thread.sleep(60_000);
+            } catch (InterruptedException e) {
+                // a hook that never gives up
+            }
+        }
+    }
+
     private static void waitForStop(String marker) throws InterruptedException {
         Runtime.getRuntime().addShutdownHook(new Thread(() -> {
             try {
@@ -70,6 +85,10 @@ public final class Probe {
                 throw new RuntimeException(e);
             }
         }));
+        sleepUntilStopped();
+    }
+
+    private static void sleepUntilStopped() throws InterruptedException {
         System.out.println("ready");
         System.out.flush();
         while (true) {

@@ -11,11 +11,19 @@ import java.io.InputStream;
  * 0, so its shutdown hooks run and the service host sees a regular stop. End of input counts as a
  * stop because the host is gone or has nothing more to say: no later request could reach us.
  * Every other line is ignored with a note on stderr, so that a newer host may send more requests.
+ *
+ * <p>After the stop line the host writes "stop-timeout N": the milliseconds it gives the
+ * application before it ends it. The line comes after "0" so that a listener that knows only the
+ * stop line stops at it and never sees this one; the host writes both in one write, so the second
+ * is read only when it is there already and never delays the stop. {@link StopDeadline} then
+ * writes every thread's stack shortly before that time.
  */
 final class StopLineListener {
 
     /** Longer lines are read to their end but only this much is kept; the host sends two bytes. */
     private static final int MAX_LINE_BYTES = 256;
+
+    private static final String TIMEOUT_PREFIX = "stop-timeout ";
 
     private StopLineListener() {}
 
@@ -31,6 +39,11 @@ final class StopLineListener {
             String line;
             while ((line = readLine(in)) != null) {
                 if (line.trim().equals("0")) {
+                    // The host writes the timeout together with the stop line: it is there now
+                    // or never. Waiting for more could hold up the stop.
+                    if (in.available() > 0) {
+                        watchDeadline(readLine(in));
+                    }
                     break;
                 }
                 System.err.println("zarvo: ignoring control line \"" + printable(line) + "\"");
@@ -44,6 +57,21 @@ final class StopLineListener {
         System.out.flush();
         System.err.flush();
         System.exit(0);
+    }
+
+    /** Starts the deadline's watch when {@code line} is "stop-timeout N" with N > 0. */
+    static void watchDeadline(String line) {
+        if (line == null || !line.trim().startsWith(TIMEOUT_PREFIX)) {
+            return;
+        }
+        try {
+            long timeoutMillis = Long.parseLong(line.trim().substring(TIMEOUT_PREFIX.length()));
+            if (timeoutMillis > 0) {
+                StopDeadline.watch(timeoutMillis);
+            }
+        } catch (NumberFormatException e) {
+            System.err.println("zarvo: ignoring control line \"" + printable(line) + "\"");
+        }
     }
 
     /** A line without its end ("\n" or "\r\n"), or null at end of input. */

@@ -1,0 +1,136 @@
+#include "service/child_process_win.h"
+
+#include "base/text.h"
+#include "diag/log.h"
+#include "service/child_command_line.h"
+#include "service/own_copy_win.h"
+
+namespace zarvo {
+namespace {
+
+constexpr const wchar_t* kPriorityKey = L"SOFTWARE\\halvorn\\zarvo\\priority";
+
+// Both ends inheritable; the host's own end (the read end when `keepReadEnd`) is then made
+// non-inheritable, so that the child gets only its end and the pipe breaks when the child ends.
+bool createPipe(Pipe& pipe, bool keepReadEnd, const char* createError, const char* inheritError) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  if (!::CreatePipe(pipe.read.put(), pipe.write.put(), &inheritable, 0)) {
+    const DWORD error = ::GetLastError();
+    DebugLog(createError, error);
+    ::SetLastError(error);
+    return false;
+  }
+  HANDLE keep = keepReadEnd ? pipe.read.get() : pipe.write.get();
+  if (!::SetHandleInformation(keep, HANDLE_FLAG_INHERIT, 0)) {
+    const DWORD error = ::GetLastError();
+    DebugLog(inheritError, error);
+    ::SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
+// A job that ends every process in it when its last handle closes. It has no name (nobody else
+// can open it) and its handle is not inheritable: a child that held a copy would keep the job
+// open after the host had ended. A process the application starts with CREATE_BREAKAWAY_FROM_JOB
+// leaves the job, as it asked; every other one stays in it. Null when the system refuses.
+UniqueHandle newKillOnCloseJob() {
+  UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
+  if (!job) {
+    DebugLog("CreateJobObject error (%d)", ::GetLastError());
+    return job;
+  }
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+  if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+    DebugLog("SetInformationJobObject error (%d)", ::GetLastError());
+    job.reset();
+  }
+  return job;
+}
+
+}  // namespace
+
+bool CreateChildPipes(ChildPipes& pipes) {
+  return createPipe(pipes.output, true, "CreatePipe error (%d)",
+                    "SetHandleInformation error (%d)") &&
+         createPipe(pipes.input, false, "CreatePipe error 2 (%d)",
+                    "SetHandleInformation error 2 (%d)");
+}
+
+DWORD ChildPriorityClass(const std::u16string& serviceName) {
+  UniqueRegKey key;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPriorityKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
+    return kNormalPriorityClass;
+  }
+  DWORD value = 0;
+  DWORD sizeBytes = sizeof value;
+  const LSTATUS status = ::RegQueryValueExW(key.get(), wstr(serviceName), nullptr, nullptr,
+                                            reinterpret_cast<BYTE*>(&value), &sizeBytes);
+  if (status != ERROR_SUCCESS || sizeBytes != sizeof value) return kNormalPriorityClass;
+  if (!IsPriorityClass(value)) {
+    DebugLog("ignoring priority %d: not a priority class", value);
+    return kNormalPriorityClass;
+  }
+  DebugLog("using priority %d", value);
+  return value;
+}
+
+bool StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& pipes,
+                Child& child) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = pipes.input.read.get();
+  startup.hStdOutput = pipes.output.write.get();
+  startup.hStdError = pipes.output.write.get();
+  // Suspended until it is in the job: it must not start a process of its own outside it.
+  PROCESS_INFORMATION process{};
+  if (!StartOwnCopy(commandLine, priority | DETACHED_PROCESS | CREATE_SUSPENDED, startup,
+                    process)) {
+    return false;
+  }
+  child.process.reset(process.hProcess);
+  const UniqueHandle thread(process.hThread);
+  child.job = newKillOnCloseJob();
+  if (child.job && !::AssignProcessToJobObject(child.job.get(), child.process.get())) {
+    DebugLog("AssignProcessToJobObject error (%d)", ::GetLastError());
+    child.job.reset();
+  }
+  if (!child.job) {
+    DebugLog("the application runs without a job: its processes may outlive the service");
+  }
+  // Some systems (Wine among them) start the child with the normal class whatever the creation
+  // flags say; setting the class once more makes the configured one hold everywhere.
+  if (priority != kNormalPriorityClass && ::GetPriorityClass(child.process.get()) != priority &&
+      !::SetPriorityClass(child.process.get(), priority)) {
+    DebugLog("SetPriorityClass error (%d)", ::GetLastError());
+  }
+  if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD error = ::GetLastError();
+    DebugLog("ResumeThread error (%d)", error);
+    ::TerminateProcess(child.process.get(), 1);
+    child = Child{};
+    ::SetLastError(error);
+    return false;
+  }
+  // The child holds its own copies now. Without closing the output pipe's write end here, the
+  // host would never see the pipe break when the child ends.
+  pipes.output.write.reset();
+  pipes.input.read.reset();
+  return true;
+}
+
+void EndChildProcesses(const Child& child, uint32_t exitCode) {
+  if (child.job) {
+    if (::TerminateJobObject(child.job.get(), exitCode)) return;
+    DebugLog("TerminateJobObject error (%d)", ::GetLastError());
+  }
+  if (!::TerminateProcess(child.process.get(), exitCode)) {
+    DebugLog("TerminateProcess error (%d)", ::GetLastError());
+  }
+}
+
+}  // namespace zarvo
