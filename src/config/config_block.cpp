@@ -57,14 +57,34 @@ bool carriesConfigBlock(BlockReader& reader) {
   return magic && static_cast<uint32_t>(*magic) == kBlockMagic;
 }
 
-ConfigError readConfigBlock(BlockReader& reader, LauncherConfig& config, MessageTable& messages,
-                            const std::function<std::string()>& detectLocale) {
+namespace {
+
+// The block's head and its records.
+ConfigError readHeadAndRecords(BlockReader& reader, LauncherConfig& config) {
   const std::optional<int32_t> magic = reader.readInt();
   if (!magic) return reader.error();
   if (static_cast<uint32_t>(*magic) != kBlockMagic) return ConfigError::Magic;
   // Two reserved fields and the block length: read and not used.
   if (!reader.readInt() || !reader.readInt() || !reader.readLong()) return reader.error();
   if (!readRecords(reader, config)) return reader.error();
+  return ConfigError::None;
+}
+
+}  // namespace
+
+std::optional<LauncherConfig> readBlockRecords(BlockReader& reader) {
+  LauncherConfig config;
+  if (!seekToConfigBlock(reader) || readHeadAndRecords(reader, config) != ConfigError::None) {
+    return std::nullopt;
+  }
+  return config;
+}
+
+ConfigError readConfigBlock(BlockReader& reader, LauncherConfig& config, MessageTable& messages,
+                            const std::function<std::string()>& detectLocale) {
+  if (const ConfigError error = readHeadAndRecords(reader, config); error != ConfigError::None) {
+    return error;
+  }
 
   const std::optional<int32_t> messageCount = reader.readInt();
   if (!messageCount || !readTexts(reader, *messageCount, messages, true)) return reader.error();

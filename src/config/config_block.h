@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ bool carriesConfigBlock(BlockReader& reader);
 // stores then hold what was read before it.
 ConfigError readConfigBlock(BlockReader& reader, LauncherConfig& config, MessageTable& messages,
                             const std::function<std::string()>& detectLocale);
+
+// The records of the block in another launcher's file (an installed service's program), read
+// without touching the process's own stores; nothing when it has no block or a damaged one.
+std::optional<LauncherConfig> readBlockRecords(BlockReader& reader);
 
 // A per-language table applies when the locale name begins with its whole prefix.
 bool languageTableApplies(std::string_view prefix, std::string_view locale);

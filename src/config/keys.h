@@ -64,7 +64,7 @@ inline constexpr int32_t kServiceFailureResetPeriod = 5006;  // seconds; 0 = one
 inline constexpr int32_t kServiceRestartOnErrorStop = 5007;  // flag
 inline constexpr int32_t kServicePreshutdownTimeout = 5008;  // seconds; > 0 accepts pre-shutdown
 inline constexpr int32_t kServiceReportChildFailure = 5009;  // flag: event log entry
-inline constexpr int32_t kServiceStopTimeout = 5010;  // seconds; absent or 0: 30
+inline constexpr int32_t kServiceStopTimeout = 5010;         // seconds; absent or 0: 30
 // Which product the executable belongs to (UTF-8): a service of another product is never
 // replaced or removed. Absent in executables packed before identities existed.
 inline constexpr int32_t kProductIdentity = 5011;

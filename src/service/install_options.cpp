@@ -97,6 +97,34 @@ std::optional<uint32_t> SecondsToMillis(int32_t seconds) {
   return static_cast<uint32_t>(std::min<int64_t>(int64_t{seconds} * 1000, UINT32_MAX));
 }
 
+ServiceExtras WantedExtras(const InstallOptions& options) {
+  ServiceExtras extras;
+  extras.delayedAutoStart = options.delayedAutoStart;
+  extras.failure = options.failure.value_or(FailurePolicy{});
+  extras.preshutdownMillis = options.preshutdownMillis;
+  return extras;
+}
+
+std::vector<ExtraSetting> ChangedExtras(const ServiceExtras& current, const ServiceExtras& wanted) {
+  std::vector<ExtraSetting> changed;
+  if (current.delayedAutoStart != wanted.delayedAutoStart) {
+    changed.push_back(ExtraSetting::DelayedAutoStart);
+  }
+  // Without actions the reset period means nothing.
+  const bool sameActions =
+      current.failure.actions == wanted.failure.actions &&
+      (wanted.failure.actions.empty() ||
+       current.failure.resetPeriodSeconds == wanted.failure.resetPeriodSeconds);
+  if (!sameActions) changed.push_back(ExtraSetting::FailureActions);
+  if (current.failure.onErrorStop != wanted.failure.onErrorStop) {
+    changed.push_back(ExtraSetting::FailureActionsFlag);
+  }
+  if (wanted.preshutdownMillis && current.preshutdownMillis != wanted.preshutdownMillis) {
+    changed.push_back(ExtraSetting::Preshutdown);
+  }
+  return changed;
+}
+
 InstallOptionsResult ReadInstallOptions(const std::u16string& serviceName, bool autoStart) {
   InstallOptions options;
   options.displayName = displayNameFor(serviceName);

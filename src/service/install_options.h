@@ -46,6 +46,28 @@ struct InstallOptions {
   bool operator==(const InstallOptions&) const = default;
 };
 
+// What ChangeServiceConfig2 holds of the install options, as the configuration wants it or as an
+// existing entry has it. A setting that cannot be read is taken as Windows' default for it.
+struct ServiceExtras {
+  bool delayedAutoStart = false;
+  FailurePolicy failure{};                      // no actions: none; its flag is onErrorStop
+  std::optional<uint32_t> preshutdownMillis{};  // nothing: left as it is
+  bool operator==(const ServiceExtras&) const = default;
+};
+
+// The settings /install changes after CreateService or on an existing entry, in this order.
+enum class ExtraSetting { DelayedAutoStart, FailureActions, FailureActionsFlag, Preshutdown };
+
+// What the options ask ChangeServiceConfig2 for; an entry without an option gets Windows' default
+// (no delayed start, no failure actions), except the pre-shutdown timeout, which only counts
+// when the host accepts the control and is left alone otherwise.
+ServiceExtras WantedExtras(const InstallOptions& options);
+
+// The settings of `wanted` that differ from `current`: only those are changed, so that a system
+// that refuses a setting nobody asks for (Wine refuses delayed automatic start altogether) still
+// takes the others, and an undo sets back exactly what was changed.
+std::vector<ExtraSetting> ChangedExtras(const ServiceExtras& current, const ServiceExtras& wanted);
+
 // The options, or the text to print when the configured account is none of the known ones.
 struct InstallOptionsResult {
   std::optional<InstallOptions> options;

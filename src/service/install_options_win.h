@@ -1,4 +1,5 @@
-// Applies the install options that ChangeServiceConfig2 sets to a service just created.
+// Reading and changing what ChangeServiceConfig2 holds of a service entry: the install options
+// that CreateService cannot set.
 #pragma once
 
 #include <optional>
@@ -19,8 +20,15 @@ struct ConfigRefusal {
   DWORD error = 0;
 };
 
-// Sets delayed automatic start, the failure actions with their flag and the pre-shutdown
-// timeout, each only when configured. Stops at the first refusal.
-std::optional<ConfigRefusal> ApplyInstallOptions(SC_HANDLE service, const InstallOptions& options);
+// What the entry holds now; each setting that cannot be read (a system that does not keep it)
+// counts as Windows' default.
+ServiceExtras ReadExtras(SC_HANDLE service);
+
+// Sets one setting to its value in `extras`.
+std::optional<ConfigRefusal> ApplyExtra(SC_HANDLE service, ExtraSetting setting,
+                                        const ServiceExtras& extras);
+
+// The service's description; an empty text removes it. False when the system refused it.
+bool SetDescription(SC_HANDLE service, const std::u16string& text);
 
 }  // namespace zarvo

@@ -1,6 +1,7 @@
 // The console commands that manage the executable's own entry in the Service Control Manager.
 // Each works on the service named by ServiceName(), prints fixed English texts to standard
-// output and returns the process exit code.
+// output and returns the process exit code (docs/service.md has the table). None of them
+// replaces, removes or stops first a service entry that belongs to another product.
 #pragma once
 
 #include <cstdint>
@@ -10,20 +11,22 @@
 
 namespace zarvo {
 
-// Stops and removes an existing installation first, then registers the executable (its quoted
-// path, nothing after it) as an own-process service running as LocalSystem. 0 or 1.
+// Registers the executable (its quoted path, nothing after it) as an own-process service; an
+// existing entry of this product is stopped and changed in place. All or nothing: a failure
+// leaves the machine as it was. 0 or 1.
 int CmdInstall(uint32_t startType);
-// Stops the service first. 0 when it was deleted, else 1.
+// Stops the service first. 0 when it was deleted and is gone; 1 otherwise, also when it is
+// marked for deletion but still runs.
 int CmdUninstall(bool verbose);
-// 0 when the stop was sent (whether or not the service stopped in time) or it was not running.
+// 0 when the service reached stopped, or was not running; 1 otherwise.
 int CmdStop(bool verbose);
 // `arguments` as the command dispatch left them: the service-name argument first, the start
-// arguments after it. 0 when started or already running. Does not wait for the service.
+// arguments after it. 0 when started, or already running and no arguments were given; 1 when
+// it is stopping, when given arguments could not reach a running service, or on failure. Does
+// not wait for the service.
 int CmdStart(const ArgumentList& arguments);
-// 0 running, 3 not running, 1 when the status or the configuration cannot be read.
+// 0 running, 3 not running, 10 plus Windows' state number for a pending or paused state, 1 when
+// the status or the configuration cannot be read.
 int CmdStatus();
-
-// Waits while the service is stop pending, as long as its wait hint and check point allow.
-bool WaitForStop(SC_HANDLE service);
 
 }  // namespace zarvo

@@ -8,6 +8,8 @@
 namespace zarvo {
 namespace {
 
+constexpr uint32_t kNeverStarted = 1077;  // ERROR_SERVICE_NEVER_STARTED
+
 // What the host's own service-specific exit codes mean.
 std::u16string_view ownExitMeaning(uint32_t serviceSpecificExitCode) {
   switch (serviceSpecificExitCode) {
@@ -47,7 +49,9 @@ StateReport DescribeState(uint32_t state) {
 
 std::optional<std::u16string> LastExitLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode,
                                            std::u16string_view systemMessage) {
-  if (win32ExitCode == 0) return std::nullopt;
+  // A service never started since the system booted carries ERROR_SERVICE_NEVER_STARTED: no
+  // failure to tell of.
+  if (win32ExitCode == 0 || win32ExitCode == kNeverStarted) return std::nullopt;
   if (win32ExitCode == svc::kServiceSpecificError) {
     std::u16string line = FormatW("Last exit: error %d, service-specific code %d", win32ExitCode,
                                   serviceSpecificExitCode);

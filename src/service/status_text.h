@@ -26,8 +26,9 @@ struct StateReport {
 StateReport DescribeState(uint32_t state);
 
 // The line that says how the service last ended, when its record carries an error; nothing when
-// it carries none. `systemMessage` is Windows' text for `win32ExitCode` (empty when it has none).
-// The host's own service-specific codes are explained in words.
+// it carries none (0, or 1077 for a service not started since the system booted). `systemMessage`
+// is Windows' text for `win32ExitCode` (empty when it has none). The host's own service-specific
+// codes are explained in words.
 std::optional<std::u16string> LastExitLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode,
                                            std::u16string_view systemMessage);
 

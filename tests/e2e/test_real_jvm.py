@@ -8,6 +8,7 @@ import pytest
 import services
 from harness import pack, run, wait_until, windows_path
 from realjvm import jvm_lines, real_runtime
+from runtimes import FIXTURES
 from signing import certificate_table, sign
 
 BUNDLED = '[{ type = "bundled", path = ".\\\\jre" }]'
@@ -120,12 +121,13 @@ def real_service(tmp_path, apps_jar):
     """Installs services of the test applications; removes them after the test."""
     made = []
 
-    def make(main_class: str, more: str = "") -> tuple[str, Path]:
+    def make(main_class: str, more: str = "", service: str = "") -> tuple[str, Path]:
         name = f"ZarvoRealJvm{len(made)}"
         services.remove(name)
         exe = app(tmp_path / name, apps_jar, main_class, more=f"""
             [service]
             name = "{name}"
+            {service}
             [log]
             stdout = "out.log"
             {more}""")
@@ -184,6 +186,59 @@ def test_an_exception_that_ends_a_service_goes_to_the_event_log(real_service, tm
     report = entry.replace("/", ".")
     assert "java.lang.IllegalStateException: the configuration is broken" in report, entry
     assert "at realjvm.Throws.main" in report, entry
+
+
+ENDED_AT_THE_TIMEOUT = (
+    "Last exit: error 1066, service-specific code 5001: the application did not stop within its "
+    "stop timeout and was ended, with every process it started.\r\n")
+
+
+def test_a_stop_held_up_by_a_shutdown_hook_ends_at_the_stop_timeout(real_service, tmp_path):
+    """The hook never returns: 4 s after the stop request the host ends the application, and 2 s
+    before that the launcher's Java side wrote every thread's stack to the error log, the hook's
+    among them. The event log entry says what happened and where the stacks are."""
+    name, exe = real_service("realjvm.HangsOnStop", more='stderr = "err.log"',
+                             service="stop_timeout = 4")
+    out, err = exe.parent / "out.log", exe.parent / "err.log"
+    with services.session_messages(tmp_path / "session.err", "-all,err+eventlog") as messages:
+        assert services.start(exe).code == 0
+        assert wait_until(lambda: lines_of(out) == ["started"], 60), lines_of(out)
+        began = time.monotonic()
+        stopped = run(exe, "/stop")
+        took = time.monotonic() - began
+        assert (stopped.code, stopped.stdout) == (
+            0, f"Stopping service '{name}'.\r\nService stopped\r\n" + ENDED_AT_THE_TIMEOUT)
+        assert 3.5 < took < 10, took
+        assert wait_until(lambda: not services.processes_of(exe), 30)
+        # Asked before the session ends: a new service manager has forgotten the last exit.
+        status = run(exe, "/status")
+        assert (status.code, status.stdout) == (3, "Not running.\r\n" + ENDED_AT_THE_TIMEOUT)
+        text = messages.read_bytes().decode("utf-8", errors="replace")
+    assert lines_of(out) == ["started", "hook began"]
+    # This JVM names classes with slashes in its traces.
+    stacks = "\n".join(lines_of(err)).replace("/", ".")
+    assert ("zarvo: the application has not stopped 2000 ms after the stop request; the service "
+            "ends it in 2000 ms. Its threads:") in stacks, stacks
+    assert '"hanging hook"' in stacks and "realjvm.HangsOnStop.holdUpTheStop" in stacks, stacks
+    [entry] = [line for line in text.splitlines() if ":err:eventlog:ReportEventW " in line]
+    assert "The application did not stop within 4 seconds of the stop request." in entry, entry
+    # Wine's message cuts the text after some 300 characters, in the file's name.
+    assert "show where it was held up.\\n\\nIts standard error goes to Z:" in entry, entry
+
+
+def test_the_application_ends_with_the_service_process(real_service):
+    """The service process killed from outside (an administrator, a crash): the application, which
+    would hang in its shutdown hook at the end of its input, ends with it."""
+    name, exe = real_service("realjvm.HangsOnStop")
+    out = exe.parent / "out.log"
+    assert services.start(exe).code == 0
+    assert wait_until(lambda: lines_of(out) == ["started"], 60), lines_of(out)
+    probe = services.wine(str(FIXTURES / "process_probe.exe"), windows_path(exe))
+    rows = [line.split() for line in probe.stdout.splitlines()]
+    [host] = [row for row in rows if row[1] not in {r[0] for r in rows}]
+    assert len(rows) == 2, probe.stdout
+    assert services.wine("taskkill", "/f", "/pid", host[0]).code == 0
+    assert wait_until(lambda: not services.processes_of(exe), 15), services.processes_of(exe)
 
 
 # Found as an installed runtime: registered as an installer registers it, no java.exe beside.

@@ -45,14 +45,18 @@ def app(directory, name, service="", extra=""):
                 name="My App")
 
 
+def bare_exe(directory, name):
+    """The bare service packed like a launcher of the product "My App", as app() packs it: /install
+    replaces it, as it replaces an earlier version of an application."""
+    return pack(directory, PROJECT.format(name=name, service="", extra=""), name="My App",
+                stub=FIXTURES / "bare_service.exe")
+
+
 @pytest.fixture
 def bare(tmp_path, service_name):
-    """An installed, stopped bare service packed like a launcher (so that /install may replace it,
-    as it replaces an earlier version of an application); its name."""
+    """An installed, stopped bare service; its name."""
     name = service_name("ZarvoBare")
-    exe = pack(tmp_path / "bare", PROJECT.format(name=name, service="", extra=""), name="Bare",
-               stub=FIXTURES / "bare_service.exe")
-    services.create(name, exe)
+    services.create(name, bare_exe(tmp_path / "bare", name))
     return name
 
 
@@ -107,17 +111,24 @@ def test_description_is_message_20017(tmp_path, service_name):
 
 
 def test_commands_on_a_service_that_does_not_exist(tmp_path, service_name):
-    exe = app(tmp_path, service_name())
+    name = service_name()
+    exe = app(tmp_path, name)
     why = "Error 1060: Service does not exist.\r\n"  # the system's words (Wine's here)
     cases = [
         ("/status", 1, "Could not get status.\r\n" + why),
         ("/stop", 1, "Could not stop service.\r\n" + why),
-        ("/start", 1, "Could not start service. Error code: 1060\r\n"),
+        ("/start", 1, f"Could not start service. Error code: 1060\r\nService '{name}': " + why),
         ("/uninstall", 1, "Could not delete service.\r\n" + why),
     ]
     for command, code, text in cases:
         result = run(exe, command)
         assert (command, result.code, result.stdout) == (command, code, text)
+    # An option-like word where the name goes is taken for the name: the error says which.
+    result = run(exe, "/start", "--config", "x")
+    assert (result.code, result.stdout) == (
+        1, "Could not start service. Error code: 1060\r\nService '--config': " + why +
+           "The first argument after /start names the service; the application's arguments "
+           "follow the name (/start NAME ARG...).\r\n")
 
 
 def test_start_stop_restart_texts(tmp_path, service_name, bare):
@@ -142,7 +153,8 @@ def test_start_stop_restart_texts(tmp_path, service_name, bare):
 def test_install_over_a_stopped_and_a_running_installation(tmp_path, service_name, bare):
     exe = app(tmp_path, service_name())
     assert services.start(exe, bare).code == 0
-    # The running bare service is stopped, removed, and replaced by this executable.
+    # The running bare service (an earlier version of the product) is stopped, and its entry now
+    # runs this executable.
     result = run(exe, "/install", bare)
     assert (result.code, result.stdout) == (
         0, f"Stopping service '{bare}'.\r\nService stopped\r\nInstalled service '{bare}'.\r\n")
@@ -151,6 +163,41 @@ def test_install_over_a_stopped_and_a_running_installation(tmp_path, service_nam
     result = run(exe, "/install", bare)
     assert (result.code, result.stdout) == (
         0, f"Service is already stopped.\r\nInstalled service '{bare}'.\r\n")
+
+
+def test_a_service_that_does_not_stop(tmp_path, service_name):
+    """A service that stays stop pending without progress: the stop gives up after its wait hint
+    and says so with exit code 1; an uninstall marks it for deletion and says that it still runs."""
+    name = service_name("ZarvoStuck")
+    exe = bare_exe(tmp_path / "stuck", name)
+    (exe.parent / "stuck.cfg").write_text("")
+    services.create(name, exe)
+    launcher = app(tmp_path, name)  # the commands' executable, of the same product
+    try:
+        assert services.start(launcher, name).code == 0
+        assert services.wait_for_state(name, services.RUNNING).state == services.RUNNING
+        pending = "Error while stopping service\r\nState now: Stop pending.\r\n"
+        steps = [
+            ("/stop", 1, f"Stopping service '{name}'.\r\n" + pending),
+            ("/status", 13, "Stop pending.\r\n"),
+            ("/start", 1, f"Service '{name}' is stopping; start it once it has stopped (/status "
+                          "shows when).\r\n"),
+            ("/uninstall", 1, f"Service '{name}' is stopping already.\r\n" + pending +
+                              f"Service '{name}' is marked for deletion and still running; "
+                              "Windows removes it once it has stopped.\r\n"),
+        ]
+        for command, code, text in steps:
+            result = run(launcher, command, name)
+            assert (command, result.code, result.stdout) == (command, code, text)
+    finally:
+        for pid in process_ids(exe):
+            services.wine("taskkill", "/f", "/pid", pid)
+
+
+def process_ids(exe):
+    """The process ids of `exe`'s running copies, as Windows numbers them."""
+    probe = services.wine(str(FIXTURES / "process_probe.exe"), windows_path(exe))
+    return [line.split()[0] for line in probe.stdout.splitlines() if line.strip()]
 
 
 def test_uninstall(tmp_path, service_name):
@@ -185,6 +232,49 @@ def test_install_never_replaces_another_programs_service(tmp_path, service_name)
            f"{windows_path(FIXTURES / 'bare_service.exe')}\r\nNothing was changed. Install under "
            "another name (/install NAME), or remove that service first.\r\n")
     assert services.config(name) == before
+
+
+PRODUCT = '[product]\nname = "{product}"\n'
+
+
+def test_another_products_service_is_neither_replaced_nor_removed(tmp_path, service_name):
+    """Two products that picked the same service name: each is a launcher, but only the product
+    that installed the service may replace or remove it."""
+    name = service_name()
+    alpha = app(tmp_path / "alpha", name, extra=PRODUCT.format(product="Alpha"))
+    beta = app(tmp_path / "beta", name, extra=PRODUCT.format(product="Beta"))
+    assert run(alpha, "/install").code == 0
+    before = services.config(name)
+    owner = f"{windows_path(alpha)} (product 'Alpha')"
+    for command, text in [
+        ("/install", f"Service '{name}' exists already and runs another program: {owner}\r\n"
+                     "Nothing was changed. Install under another name (/install NAME), or "
+                     "remove that service first.\r\n"),
+        ("/uninstall", f"Service '{name}' runs another program: {owner}\r\nNothing was changed. "
+                       f"Remove it with that program's /uninstall, or with: sc delete \"{name}\""
+                       "\r\n"),
+    ]:
+        result = run(beta, command)
+        assert (command, result.code, result.stdout) == (command, 1, text)
+    assert services.config(name) == before
+
+
+def test_the_same_product_at_another_path_replaces_its_registration(tmp_path, service_name):
+    """An upgrade that moved the product (another directory, a new file name): the same product
+    name makes it the same product."""
+    name = service_name()
+    old = app(tmp_path / "v1", name, extra=PRODUCT.format(product="Hello"))
+    new = pack(tmp_path / "v2", PROJECT.format(name=name, service="",
+                                               extra=PRODUCT.format(product="Hello")),
+               name="Hello 2")
+    assert run(old, "/install").code == 0
+    result = run(new, "/install")
+    assert (result.code, result.stdout) == (
+        0, f"Service is already stopped.\r\nInstalled service '{name}'.\r\n")
+    assert services.config(name)["ImagePath"] == f'"{windows_path(new)}"'
+    result = run(new, "/uninstall")
+    assert (result.code, result.stdout) == (
+        0, f"Service is already stopped.\r\nUninstalled service '{name}'.\r\n")
 
 
 def test_every_registration_of_one_executable_keeps_a_display_name_of_its_own(tmp_path,

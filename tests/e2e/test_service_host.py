@@ -22,6 +22,7 @@ from runtimes import FIXTURES, runtime
 PROJECT = """
 [service]
 name = "{name}"
+{settings}
 [application]
 main_class = "com.example.Main"
 [java]
@@ -61,12 +62,13 @@ def service(tmp_path):
     """Makes installed services of this executable; removes them after the test."""
     made = []
 
-    def make(scenario: str, stem: str = "Zarvo Host ") -> Service:
+    def make(scenario: str, stem: str = "Zarvo Host ", settings: str = "") -> Service:
         name = f"{stem}{next(_names)}"
         # Blanks in the name and in the executable's path: both must reach the child whole.
         app = tmp_path / f"app {len(made)}"
         home = runtime(app / "jre")
-        exe = pack(app, PROJECT.format(name=name, scenario=scenario), name="My App")
+        exe = pack(app, PROJECT.format(name=name, scenario=scenario, settings=settings),
+                   name="My App")
         made.append(Service(name, exe, home))
         assert run(exe, "/install").code == 0
         return made[-1]
@@ -179,7 +181,7 @@ def test_a_stop_before_the_child_exists_is_held_and_the_child_never_starts(tmp_p
     # The slow host pauses a few seconds after its first running report, before it starts its
     # child; the stop request arrives in that pause.
     name = "Zarvo Early Stop"
-    project = PROJECT.format(name=name, scenario="wait-stop")
+    project = PROJECT.format(name=name, scenario="wait-stop", settings="")
     app = tmp_path / "slow"
     runtime(app / "jre")
     exe = pack(app, project, name="Slow", stub=FIXTURES / "slow_service_host.exe")
@@ -213,25 +215,60 @@ def test_output_larger_than_a_pipe_holds_is_drained(service):
     assert s.transcript()[-3:] == ["stop-line 0", "main-returned", "destroy"]
 
 
-def test_status_while_the_stop_is_pending(service):
-    s = service("linger:8000")
-    assert run(s.exe, "/start").code == 0
-    assert s.wait_for(lambda _: s.main_args())
-    # Wine's sc.exe sends the stop and returns; the Java side runs on after the stop line.
-    assert services.wine("sc", "stop", s.name).code == 0
-    assert s.wait_for(lambda lines: "lingering 8000" in lines), s.transcript()
-    assert services.query(s.name).state == services.STOP_PENDING
-    status = run(s.exe, "/status")
-    assert (status.code, status.stdout) == (3, "Not running.\r\n")
-    assert services.query(s.name).state == services.STOP_PENDING
-    assert services.wait_for_state(s.name, services.STOPPED).state == services.STOPPED
+def test_each_command_in_each_state(service):
+    """Every command's text and exit code while a service goes through its states. Its application
+    reads the stop line and runs on (a shutdown hook that never returns): the host holds the stop
+    pending for the 6 seconds of its stop timeout, then ends the application and reports stopped
+    with its own service-specific code."""
+    s = service("linger:600000", settings="stop_timeout = 6")
+    n = s.name
+    ended = ("Last exit: error 1066, service-specific code 5001: the application did not stop "
+             "within its stop timeout and was ended, with every process it started.\r\n")
+
+    def running():
+        assert s.wait_for(lambda _: s.main_args()), s.transcript()
+
+    def stop_pending():
+        # Wine's sc.exe sends the stop and returns.
+        assert services.wine("sc", "stop", n).code == 0
+        assert s.wait_for(lambda lines: "lingering 600000" in lines), s.transcript()
+
+    steps = [
+        # state, what brings it about, the command's arguments, exit code, output
+        ("stopped", None, ["/status"], 3, "Not running.\r\n"),
+        ("stopped", None, ["/stop"], 0, "Service is already stopped.\r\n"),
+        ("stopped", None, ["/start", n, "a"], 0, f"Starting service '{n}'.\r\n"),
+        ("running", running, ["/status"], 0, "Running.\r\n"),
+        ("running", None, ["/start"], 0, "Service is already running.\r\n"),
+        ("running", None, ["/start", n, "b"], 1,
+         "Service is already running.\r\nThe arguments were not passed on: the service keeps "
+         "those it was started with. /restart with the arguments starts it anew with them.\r\n"),
+        ("stop pending", stop_pending, ["/status"], 13, "Stop pending.\r\n"),
+        ("stop pending", None, ["/start"], 1,
+         f"Service '{n}' is stopping; start it once it has stopped (/status shows when).\r\n"),
+        ("stop pending", None, ["/stop"], 0,
+         f"Service '{n}' is stopping already.\r\nService stopped\r\n" + ended),
+        ("ended at its timeout", None, ["/status"], 3, "Not running.\r\n" + ended),
+        ("ended at its timeout", None, ["/uninstall"], 0,
+         f"Service is already stopped.\r\nUninstalled service '{n}'.\r\n"),
+        ("gone", None, ["/status"], 1,
+         "Could not get status.\r\nError 1060: Service does not exist.\r\n"),
+    ]
+    for state, bring_about, arguments, code, text in steps:
+        if bring_about:
+            bring_about()
+        result = run(s.exe, *arguments)
+        assert (state, arguments, result.code, result.stdout) == (state, arguments, code, text)
+    # Ended, not returned: the application never got past its stop; nothing of it is left.
+    assert s.transcript()[-2:] == ["stop-line 0", "lingering 600000"]
+    assert wait_gone(s.exe) == []
 
 
 def test_status_while_the_start_is_pending(tmp_path):
     """The slow host pauses before its service main begins: the manager shows the service start
-    pending, and /status counts that as not running."""
+    pending, and /status says so with an exit code of its own."""
     name = "Zarvo Slow Start"
-    project = PROJECT.format(name=name, scenario="return")
+    project = PROJECT.format(name=name, scenario="return", settings="")
     app = tmp_path / "slow"
     exe = pack(app, project, name="Slow", stub=FIXTURES / "slow_service_host.exe")
     (app / "pause.cfg").write_text("before-report\n")
@@ -245,7 +282,7 @@ def test_status_while_the_start_is_pending(tmp_path):
         pending = services.wait_for_state(name, services.START_PENDING, timeout=10)
         assert pending.state == services.START_PENDING
         status = run(launcher, "/status", name)
-        assert (status.code, status.stdout) == (3, "Not running.\r\n")
+        assert (status.code, status.stdout) == (12, "Start pending.\r\n")
         assert services.query(name).state == services.START_PENDING
     finally:
         starting.wait(timeout=60)

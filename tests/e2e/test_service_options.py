@@ -11,6 +11,7 @@ channel of the reporting process, which the tests read from the session's messag
 from __future__ import annotations
 
 import itertools
+import time
 from pathlib import Path
 
 import pytest
@@ -100,23 +101,34 @@ def test_failure_actions_reach_the_service_manager(tmp_path, installed):
     ("restart_delay_seconds = 5\nrestart_on_error_stop = true",
      "failure actions on an error stop"),
 ])
-def test_a_refused_setting_fails_the_install_and_keeps_the_service_without_it(tmp_path, installed,
-                                                                             settings, refused):
-    """A reinstall over a working entry must not leave the administrator without a service: the
-    new entry stays, without the setting the system refused, and the install fails loudly."""
-    name = new_name()
-    installed.append(name)
-    assert run(pack(tmp_path / "working", PROJECT.format(name=name, service="")),
-               "/install").code == 0
+def test_a_refused_setting_fails_the_install_and_changes_nothing(tmp_path, installed, settings,
+                                                                  refused):
+    """A reinstall over a working entry must not leave the administrator without a service, nor
+    with one other than the one they had: the earlier entry stays as it was, running again if it
+    ran, and a new entry is removed again. Wine refuses these two settings with
+    ERROR_INVALID_LEVEL (124)."""
+    name, fresh = new_name(), new_name()
+    installed += [name, fresh]
+    runtime(tmp_path / "working" / "jre")
+    working = pack(tmp_path / "working", PROJECT.format(name=name, service="restart_delay_seconds = 9"))
+    assert run(working, "/install").code == 0
+    assert services.start(working).code == 0
+    before = services.config(name)
     exe = pack(tmp_path, PROJECT.format(name=name, service=settings))
+    failed = f"Could not configure service: {refused} (error 124).\r\n"
+
     result = run(exe, "/install")
-    # Wine refuses these two settings with ERROR_INVALID_LEVEL (124).
     assert (result.code, result.stdout) == (
-        1, f"Service is already stopped.\r\nCould not configure service: {refused} (error 124)."
-           f"\r\nService '{name}' is installed without it; run /install again once the system "
-           "accepts the setting, or configure the service without it.\r\n")
-    assert services.query(name).state == services.STOPPED
-    assert services.config(name)["ImagePath"] == f'"{windows_path(exe)}"'
+        1, f"Stopping service '{name}'.\r\nService stopped\r\n" + failed +
+           f"Nothing was changed: service '{name}' is registered as it was.\r\n"
+           f"Service '{name}' was running before and is started again.\r\n")
+    assert services.config(name) == before
+    assert services.wait_for_state(name, services.RUNNING).state == services.RUNNING
+
+    result = run(exe, "/install", fresh)
+    assert (result.code, result.stdout) == (
+        1, failed + f"Nothing was changed: the new service '{fresh}' was removed again.\r\n")
+    assert services.config(fresh) is None
 
 
 def transcript(home: Path) -> list[str]:
@@ -145,7 +157,7 @@ def test_preshutdown_ends_the_application_through_its_stop_line(tmp_path):
     name = new_name()
     home = runtime(tmp_path / "jre")
     exe = pack(tmp_path, PROJECT.format(name=name, service="preshutdown_timeout_seconds = 60"),
-               stub=FIXTURES / "preshutdown_host.exe")
+               stub=FIXTURES / "shutdown_host.exe")
     services.create(name, exe)
     try:
         assert services.wine("sc", "start", name).code == 0
@@ -155,6 +167,32 @@ def test_preshutdown_ends_the_application_through_its_stop_line(tmp_path):
         assert transcript(home)[-3:] == ["stop-line 0", "main-returned", "destroy"]
         status = services.wait_for_state(name, services.STOPPED)
         assert (status.state, status.win32_exit_code) == (services.STOPPED, 0)
+    finally:
+        services.remove(name)
+
+
+def test_a_shutdown_ends_an_application_that_does_not_stop_within_what_windows_gives(tmp_path):
+    """At system shutdown Windows waits for a service only as long as WaitToKillServiceTimeout
+    says (5 s when it is not set, as in Wine): the host ends the application 1 s before that,
+    whatever its own stop timeout, and reports stopped before Windows gives up on it."""
+    name = new_name()
+    home = runtime(tmp_path / "jre")
+    project = PROJECT.format(name=name, service="stop_timeout = 60").replace(
+        "wait-stop", "linger:600000")
+    exe = pack(tmp_path, project, stub=FIXTURES / "shutdown_host.exe")
+    services.create(name, exe)
+    try:
+        assert services.wine("sc", "start", name).code == 0
+        assert wait_until(lambda: any(line.startswith("main-arg") for line in transcript(home)))
+        began = time.monotonic()
+        (tmp_path / "shutdown.now").write_text("")
+        status = services.wait_for_state(name, services.STOPPED)
+        took = time.monotonic() - began
+        assert (status.state, status.win32_exit_code, status.service_exit_code) == (
+            services.STOPPED, 1066, 5001)
+        assert 3.5 < took < 8, took
+        assert transcript(home)[-2:] == ["stop-line 0", "lingering 600000"]
+        assert wait_until(lambda: not services.processes_of(exe))
     finally:
         services.remove(name)
 

@@ -584,6 +584,7 @@ TEST(StatusText, EveryStateHasItsLineAndExitCode) {
 
 TEST(StatusText, TheLastExitSaysWhatEnded) {
   EXPECT_EQ(LastExitLine(0, 5001, u"ignored"), std::nullopt);
+  EXPECT_EQ(LastExitLine(1077, 0, u"Service not started since last boot."), std::nullopt);
   EXPECT_EQ(LastExitLine(1066, 5001, u"The service has returned a service-specific error code."),
             u"Last exit: error 1066, service-specific code 5001: the application did not stop "
             u"within its stop timeout and was ended, with every process it started.\n");

@@ -79,6 +79,9 @@ constexpr KeyInfo kKeys[] = {
     {key::kServiceRestartOnErrorStop, "service.restart_on_error_stop", K::Int, S::Flag},
     {key::kServicePreshutdownTimeout, "service.preshutdown_timeout_seconds", K::Int, S::Integer},
     {key::kServiceReportChildFailure, "service.event_log_on_failure", K::Int, S::Flag},
+    {key::kServiceStopTimeout, "service.stop_timeout", K::Int, S::Integer},
+    {key::kProductIdentity, "product identity (product.name)", K::Narrow, S::Derived},
+    {key::kProductUpgradeCode, "product identity (msi.upgrade_code)", K::Narrow, S::Derived},
 };
 
 // Version-option lines are numbered without a fixed end; names are given to the first thousand.

@@ -63,6 +63,18 @@ bool writeProductInfo(std::string& stubImage, ProductInfo product, const fs::pat
   return false;
 }
 
+// Which product the executable belongs to, so that its /install replaces and its /uninstall
+// removes only a service of its own product: the product name (the output's file name without
+// .exe when [product] names none) and, with [msi], the package's upgrade code, which stays the
+// same when a new version renames the product.
+void setProductIdentity(Project& project, const fs::path& output) {
+  std::string name = utf16ToUtf8(project.product.name);
+  if (name.empty()) name = displayPath(output.stem());
+  project.block.records[zarvo::key::kProductIdentity] = name;
+  if (project.msi)
+    project.block.records[zarvo::key::kProductUpgradeCode] = project.msi->upgradeCode;
+}
+
 }  // namespace
 
 std::optional<std::string> assembleExecutable(std::string_view stubImage,
@@ -167,6 +179,7 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
 
   const fs::path output = outputOf(request, *project);
   if (!writeProductInfo(*stubImage, project->product, output, err)) return 1;
+  setProductIdentity(*project, output);
   const bool msi = project->msi && !request.withoutMsi;
   if (msi && !checkMsiInputs(*project, output, err)) return 1;
 

@@ -11,6 +11,10 @@
 namespace zpack {
 namespace {
 
+// A stop that may take longer than a day is no stop: the service could never be updated or
+// uninstalled in reasonable time.
+constexpr int32_t kMaxStopTimeoutSeconds = 86400;
+
 constexpr std::array<std::string_view, 4> kAccounts = {"LocalSystem", "LocalService",
                                                        "NetworkService", "virtual"};
 
@@ -47,7 +51,8 @@ void Loader::loadServiceOptions() {
   for (const Bound b : {Bound{"restart_delay_seconds", 1, INT32_MAX},
                         Bound{"restart_limit", 0, key::kMaxServiceRestarts},
                         Bound{"failure_reset_seconds", 1, INT32_MAX},
-                        Bound{"preshutdown_timeout_seconds", 1, INT32_MAX / 1000}}) {
+                        Bound{"preshutdown_timeout_seconds", 1, INT32_MAX / 1000},
+                        Bound{"stop_timeout", 1, kMaxStopTimeoutSeconds}}) {
     const toml::node* node = service->get(b.name);
     const auto* value = node ? node->as_integer() : nullptr;
     if (value && (value->get() < b.min || value->get() > b.max)) {

@@ -134,6 +134,23 @@ TEST(Pack, OutputAndStubFollowCommandLineThenProjectThenDefault) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "plain.exe"));
 }
 
+TEST(Pack, TheExecutableNamesItsProduct) {
+  // Without [product] the product is named after the executable (the e2e tests pack [product]
+  // names and upgrade codes into real launchers, whose version resource [product] needs).
+  TempDir dir;
+  dir.write("launcher.exe", makePe({}));
+  dir.write("zarvo-runtime.jar", "PK");
+  dir.write("build/hello.jar", "x");
+  auto project = dir.write("hello.toml", kProject);
+  Outcome run = pack(request(project, dir.path(), dir.path() / "Zarvo Hello.exe"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Outcome shown = dump(dir.path() / "Zarvo Hello.exe");
+  EXPECT_NE(shown.out.find("5011  product identity (product.name) = \"Zarvo Hello\""),
+            std::string::npos)
+      << shown.out;
+  EXPECT_EQ(shown.out.find("5012"), std::string::npos) << shown.out;
+}
+
 TEST(Pack, FailuresWriteNothing) {
   struct Case {
     const char* what;

@@ -33,6 +33,7 @@ failure_reset_seconds = 3600
 restart_on_error_stop = true
 preshutdown_timeout_seconds = 120
 event_log_on_failure = true
+stop_timeout = 45
 
 [application]
 main_class = "com.example.hello.Hello"
@@ -138,6 +139,7 @@ include = ["build/hello.jar", {source = "deps/a.jar", name = "lib/a.jar"}]
       {5007, "1"},
       {5008, "120"},
       {5009, "1"},
+      {5010, "45"},
       {10003, "app"},
       {10004, "lib\\native;bin"},
       {10005, "1"},
@@ -345,6 +347,8 @@ TEST(Project, ReportsFileLineAndKey) {
       {"[service]\nrestart_delay_seconds = 5\nrestart_limit = 101\n",
        "p.toml:3: service.restart_limit: expected a number from 0 to 100"},
       {"[service]\npreshutdown_timeout_seconds = 3000000\n", "expected a number from 1 to"},
+      {"[service]\nstop_timeout = 0\n",
+       "p.toml:2: service.stop_timeout: expected a number from 1 to 86400"},
       {"[service]\nrestart_limit = 2\n",
        "p.toml:2: service.restart_limit: has no effect without service.restart_delay_seconds"},
       {"[service]\nrestart_on_error_stop = true\n", "without service.restart_delay_seconds"},

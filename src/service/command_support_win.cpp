@@ -1,0 +1,51 @@
+#include "service/command_support_win.h"
+
+#include "base/text.h"
+#include "service/status_text.h"
+#include "service/stop_wait.h"
+#include "state/launcher_state.h"
+#include "win/console_win.h"
+#include "win/system_error_win.h"
+
+namespace zarvo {
+
+void Say(std::u16string_view text) {
+  writeStdout(text);
+}
+
+void Say(std::string_view ascii) {
+  Say(std::u16string(ascii.begin(), ascii.end()));
+}
+
+UniqueServiceHandle OpenManager(DWORD access) {
+  return UniqueServiceHandle(::OpenSCManagerA(nullptr, nullptr, access));
+}
+
+UniqueServiceHandle OpenNamedService(const UniqueServiceHandle& manager, DWORD access) {
+  return UniqueServiceHandle(::OpenServiceW(manager.get(), wstr(ServiceName()), access));
+}
+
+std::optional<SERVICE_STATUS> QueryStatus(SC_HANDLE service) {
+  SERVICE_STATUS status{};
+  if (!::QueryServiceStatus(service, &status)) return std::nullopt;
+  return status;
+}
+
+std::u16string LastExitText(const SERVICE_STATUS& status) {
+  return LastExitLine(status.dwWin32ExitCode, status.dwServiceSpecificExitCode,
+                      SystemErrorMessage(status.dwWin32ExitCode))
+      .value_or(u"");
+}
+
+bool WaitForStop(SC_HANDLE service) {
+  auto query = [service]() -> std::optional<PolledStatus> {
+    const std::optional<SERVICE_STATUS> status = QueryStatus(service);
+    if (!status) return std::nullopt;
+    return PolledStatus{status->dwCurrentState, status->dwCheckPoint, status->dwWaitHint};
+  };
+  const StopWaitClock clock{[] { return static_cast<uint32_t>(::GetTickCount()); },
+                            [](uint32_t millis) { ::Sleep(millis); }};
+  return WaitUntilStopped(query, clock);
+}
+
+}  // namespace zarvo
