@@ -63,6 +63,31 @@ TEST(ConfigBlock, ReadsRecordsMessagesAndMatchingTables) {
   EXPECT_EQ(*en.messages.find(1600), u"everyone");
 }
 
+TEST(ConfigBlock, AnotherLaunchersRecordsLeaveTheOwnStateAlone) {
+  // What /install reads of an installed service's program: its records, nothing of this
+  // process's own block (the offset where the included files begin stays).
+  BlockBuilder b;
+  b.head().i32(2).record(5011, "Other").record(101, "Svc").i32(0).i32(0);
+  SetConfigEndOffset(1234);
+  const std::string file = exeWith(b);
+  MemorySource source(file);
+  BlockReader reader(source);
+  const std::optional<LauncherConfig> records = readBlockRecords(reader);
+  ASSERT_TRUE(records);
+  EXPECT_EQ(*records->find(5011), "Other");
+  EXPECT_EQ(ConfigEndOffset(), 1234u);
+
+  // A program without a block, or with a damaged one, is no launcher.
+  const std::string plain = test::minimalPe(0x400);
+  MemorySource noBlock(plain);
+  BlockReader noBlockReader(noBlock);
+  EXPECT_EQ(readBlockRecords(noBlockReader), std::nullopt);
+  const std::string cut = file.substr(0, 0x400 + 20);
+  MemorySource damaged(cut);
+  BlockReader damagedReader(damaged);
+  EXPECT_EQ(readBlockRecords(damagedReader), std::nullopt);
+}
+
 TEST(ConfigBlock, EmptyBlockLoadsAndTrailerIsNeverRead) {
   BlockBuilder b;
   b.head().i32(0).i32(-5).i32(0);

@@ -344,6 +344,54 @@ TEST(WaitUntilStopped, FollowsWaitHintAndCheckPoint) {
 namespace zarvo {
 namespace {
 
+TEST(InstallExtras, OnlyWhatDiffersIsChangedAndUndone) {
+  using E = ExtraSetting;
+  const FailurePolicy restart{3600, {{kFailureActionRestart, 5000}}, false};
+  const FailurePolicy restartOnErrorStop{3600, {{kFailureActionRestart, 5000}}, true};
+  const struct {
+    const char* what;
+    ServiceExtras current;
+    ServiceExtras wanted;
+    std::vector<ExtraSetting> changed;
+  } cases[] = {
+      {"a new entry without options", {}, {}, {}},
+      {"a new entry with every option",
+       {},
+       {true, restartOnErrorStop, 120000u},
+       {E::DelayedAutoStart, E::FailureActions, E::FailureActionsFlag, E::Preshutdown}},
+      {"an entry that has them already",
+       {true, restartOnErrorStop, 120000u},
+       {true, restartOnErrorStop, 120000u},
+       {}},
+      // An earlier version's settings the configuration no longer has are taken away, except the
+      // pre-shutdown timeout, which counts only when the host accepts the control.
+      {"options dropped",
+       {true, restartOnErrorStop, 120000u},
+       {},
+       {E::DelayedAutoStart, E::FailureActions, E::FailureActionsFlag}},
+      {"another reset period",
+       {false, restart, std::nullopt},
+       {false, {60, restart.actions, false}, std::nullopt},
+       {E::FailureActions}},
+      // Without actions the reset period means nothing: no call for it.
+      {"no actions either way", {false, {86400, {}, false}, std::nullopt}, {}, {}},
+      {"another pre-shutdown timeout",
+       {false, {}, 180000u},
+       {false, {}, 120000u},
+       {E::Preshutdown}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ChangedExtras(c.current, c.wanted), c.changed);
+  }
+  InstallOptions options;
+  options.delayedAutoStart = true;
+  options.failure = restart;
+  options.preshutdownMillis = 60000;
+  EXPECT_EQ(WantedExtras(options), (ServiceExtras{true, restart, 60000u}));
+  EXPECT_EQ(WantedExtras(InstallOptions{}), ServiceExtras{});
+}
+
 TEST(ReadInstallOptions, RecordsFromTheConfiguration) {
   const FailureAction restart30{kFailureActionRestart, 30000};
   const FailureAction none{kFailureActionNone, 0};
