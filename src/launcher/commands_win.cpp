@@ -35,7 +35,9 @@ int runCommand(Command command, const std::u16string& programPath, ArgumentList 
     case Command::Install:
       return CmdInstall(configuredStartType());
     case Command::InstallAndStart:
-      CmdInstall(configuredStartType());  // the start tells whether the service runs
+      // A failed install starts nothing: what runs under the name then is another product's
+      // service, or the earlier registration the install left as it was.
+      if (const int installed = CmdInstall(configuredStartType()); installed != 0) return installed;
       return CmdStart(arguments);
     case Command::InstallAuto:
       return CmdInstall(SERVICE_AUTO_START);

@@ -246,10 +246,12 @@ def test_another_products_service_is_neither_replaced_nor_removed(tmp_path, serv
     assert run(alpha, "/install").code == 0
     before = services.config(name)
     owner = f"{windows_path(alpha)} (product 'Alpha')"
+    refused = (f"Service '{name}' exists already and runs another program: {owner}\r\n"
+               "Nothing was changed. Install under another name (/install NAME), or remove that "
+               "service first.\r\n")
     for command, text in [
-        ("/install", f"Service '{name}' exists already and runs another program: {owner}\r\n"
-                     "Nothing was changed. Install under another name (/install NAME), or "
-                     "remove that service first.\r\n"),
+        ("/install", refused),
+        ("/install-and-start", refused),  # and starts nothing
         ("/uninstall", f"Service '{name}' runs another program: {owner}\r\nNothing was changed. "
                        f"Remove it with that program's /uninstall, or with: sc delete \"{name}\""
                        "\r\n"),
@@ -257,6 +259,7 @@ def test_another_products_service_is_neither_replaced_nor_removed(tmp_path, serv
         result = run(beta, command)
         assert (command, result.code, result.stdout) == (command, 1, text)
     assert services.config(name) == before
+    assert services.query(name).state == services.STOPPED
 
 
 def test_the_same_product_at_another_path_replaces_its_registration(tmp_path, service_name):
