@@ -1,8 +1,6 @@
 #include "service/entry_owner_win.h"
 
-#include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "base/format.h"
 #include "config/block_reader.h"
@@ -10,6 +8,7 @@
 #include "config/config_store.h"
 #include "config/file_source_win.h"
 #include "paths/paths.h"
+#include "service/command_support_win.h"
 #include "service/install_options.h"
 #include "service/product_identity.h"
 #include "win/system_error_win.h"
@@ -18,26 +17,14 @@
 namespace zarvo {
 namespace {
 
-// QueryServiceConfig fills this many bytes at first.
-constexpr DWORD kEntryConfigBytes = 6000;
-
 // The program a registered service runs, read from its entry: the first of the programs its
 // command line may name that exists (with ".exe" added where Windows adds it). Nothing when the
 // entry cannot be read; an empty text when none of the programs exists.
 std::optional<std::u16string> registeredProgram(SC_HANDLE service) {
-  std::vector<uint64_t> buffer(kEntryConfigBytes / sizeof(uint64_t));  // the record holds pointers
-  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-  DWORD neededBytes = 0;
-  if (!::QueryServiceConfigW(service, config, kEntryConfigBytes, &neededBytes)) {
-    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
-    buffer.resize(neededBytes / sizeof(uint64_t) + 1);
-    config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-    if (!::QueryServiceConfigW(service, config, static_cast<DWORD>(buffer.size() * 8),
-                               &neededBytes)) {
-      return std::nullopt;
-    }
-  }
-  for (const std::u16string& program : ProgramsOfCommandLine(u16(config->lpBinaryPathName))) {
+  const std::optional<ServiceConfig> config = QueryConfig(service);
+  if (!config) return std::nullopt;
+  for (const std::u16string& program :
+       ProgramsOfCommandLine(u16(config->record().lpBinaryPathName))) {
     for (const std::u16string& candidate : {program, program + u".exe"}) {
       if (FileExists(candidate)) return candidate;
     }

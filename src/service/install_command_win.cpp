@@ -160,15 +160,9 @@ const wchar_t* changedAccount(const std::optional<std::u16string>& wanted,
 
 // The entry's account, as QueryServiceConfig reports it; empty when it cannot be read.
 std::u16string currentAccount(SC_HANDLE service) {
-  std::vector<uint64_t> buffer(1024);
-  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-  DWORD neededBytes = 0;
-  if (!::QueryServiceConfigW(service, config, static_cast<DWORD>(buffer.size() * 8),
-                             &neededBytes) ||
-      config->lpServiceStartName == nullptr) {
-    return {};
-  }
-  return std::u16string(u16(config->lpServiceStartName));
+  const std::optional<ServiceConfig> config = QueryConfig(service);
+  if (!config || config->record().lpServiceStartName == nullptr) return {};
+  return std::u16string(u16(config->record().lpServiceStartName));
 }
 
 // A service that was running before a failed install runs again: the machine is as it was.
