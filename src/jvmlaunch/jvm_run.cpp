@@ -13,7 +13,9 @@
 namespace zarvo {
 namespace {
 
-constexpr char kSplashClass[] = "com/zarvo/runtime/WinLauncher";
+// Both flavours' runtime jars carry it: the splash settings and the reported-exception flag live
+// there, and the kestrix launcher class calls its main.
+constexpr char kRuntimeClass[] = "com/zarvo/runtime/WinLauncher";
 constexpr char kSplashSignature[] =
     "(ZZLjava/lang/String;IILjava/lang/String;IILjava/lang/String;IILjava/lang/String;II)V";
 constexpr char kCommonClass[] = "com/kestrix/runtime/installer/platform/win32/Common";
@@ -42,7 +44,7 @@ jmethodID findStaticMethod(JNIEnv* env, jclass type, const char* name, const cha
 }
 
 void configureSplash(JNIEnv* env, const SplashSettings& splash) {
-  jclass type = findClass(env, kSplashClass);
+  jclass type = findClass(env, kRuntimeClass);
   if (type == nullptr) {
     DebugLogError("could not find main class for splash properties");
     return;
@@ -141,6 +143,29 @@ jobjectArray javaArguments(JNIEnv* env, const ArgumentList& arguments) {
                        u"\n" + origin);
 }
 
+// Whether the launcher's runtime reported the exception that ended main itself (where it sent
+// System.err to a file it writes the exception there and on the process's standard error): the
+// JVM's description would then print it a second time, and some JVMs cannot print a trace that
+// Java code has asked for already. The exception stays pending. False when the runtime is one
+// without the flag.
+bool reportedByRuntime(JNIEnv* env) {
+  jthrowable pending = env->ExceptionOccurred();
+  // No JNI lookup while an exception is pending: it goes back on the thread afterwards.
+  env->ExceptionClear();
+  bool reported = false;
+  if (jclass runtime = findClass(env, kRuntimeClass)) {
+    jfieldID field = env->GetStaticFieldID(runtime, "uncaughtReported", "Z");
+    if (field == nullptr) {
+      env->ExceptionClear();
+    } else {
+      reported = env->GetStaticBooleanField(runtime, field) == JNI_TRUE;
+    }
+    env->DeleteLocalRef(runtime);
+  }
+  env->Throw(pending);
+  return reported;
+}
+
 bool CallMain(JNIEnv* env, std::string className,
               const std::function<ArgumentList()>& mainArguments) {
   for (char& c : className) {
@@ -161,7 +186,10 @@ bool CallMain(JNIEnv* env, std::string className,
   DebugLog("calling main");
   env->CallStaticVoidMethod(launcher, main, array);
   DebugLog("main returned");
-  return CheckJavaException(env, true);
+  if (!env->ExceptionCheck()) return true;
+  const bool reported = reportedByRuntime(env);
+  if (reported) DebugLog("the runtime reported the exception");
+  return CheckJavaException(env, !reported);
 }
 
 }  // namespace

@@ -62,13 +62,15 @@ std::u16string RedirectedLogFile(bool standardError) {
 
 namespace {
 
-// The five arguments the launcher class's main reads before the application's own.
+// The five arguments the launcher class's main reads before the application's own. "/run" keeps
+// the application's output on the console, as its help says: no log files then.
 ArgumentList BuildLauncherArguments() {
   std::u16string mainClass = GetConfigInt(key::kModuleMode) != 0 ? u"/" : u"";
   mainClass += GetConfigStringW(key::kMainClass);
+  const bool redirect = !NoRedirectFlag();
   return {flag(GetConfigInt(key::kExecutableKind) == key::kKindWindowed), mainClass,
-          redirectPath(key::kRedirectStderr, key::kStderrLogPath),
-          redirectPath(key::kRedirectStdout, key::kStdoutLogPath),
+          redirect ? redirectPath(key::kRedirectStderr, key::kStderrLogPath) : u"",
+          redirect ? redirectPath(key::kRedirectStdout, key::kStdoutLogPath) : u"",
           flag(GetConfigInt(key::kLauncherArg5) != 0)};
 }
 

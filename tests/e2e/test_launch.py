@@ -224,10 +224,15 @@ def test_kestrix_helper_library(tmp_path, registered, init_calls):
     assert launched.transcript[-2:] == ["main-returned", "destroy"]
 
 
-def test_redirect_run_has_no_no_redirect_option(tmp_path):
-    launched = launch(tmp_path, Project(), command="/run-redirect")
-    assert launched.code == 0
-    assert "-Dkestrix.noRedir=true" not in launched.lines("option")
+@pytest.mark.parametrize("command, redirected", [("/run", False), ("/run-redirect", True)])
+def test_run_keeps_the_output_on_the_console_and_run_redirect_sends_it_to_the_files(
+        tmp_path, command, redirected):
+    project = Project(more=["[log]", 'stderr = "logs\\\\err.log"', 'stdout = "out.log"'])
+    launched = launch(tmp_path, project, command=command)
+    assert launched.code == 0, launched.stderr
+    files = [launched.path("logs\\err.log"), launched.path("out.log")] if redirected else ["", ""]
+    assert launched.main_args[2:4] == files
+    assert ("-Dkestrix.noRedir=true" in launched.lines("option")) == (not redirected)
 
 
 @pytest.mark.parametrize("jli", [True, False])

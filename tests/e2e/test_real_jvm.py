@@ -48,13 +48,21 @@ def test_main_receives_the_configured_and_the_given_arguments_in_order(tmp_path,
         "arg --port", "arg 8080", "arg two words", "arg ä", "arg third", "arg ", "arg last one"]
 
 
-def test_an_uncaught_exception_ends_the_run_with_exit_code_1_and_its_report(tmp_path, apps_jar):
-    result = run(app(tmp_path, apps_jar, "realjvm.Throws"), "/run")
-    assert result.code == 1
+@pytest.mark.parametrize("log", ["", 'stderr = "err.log"'])
+def test_an_uncaught_exception_ends_the_run_with_exit_code_1_and_its_report(tmp_path, apps_jar,
+                                                                             log):
+    """Also when the runtime writes the exception into the error log first, which asks this JVM
+    for the trace before the launcher would have it described (that crashed inside jvm.dll)."""
+    exe = app(tmp_path, apps_jar, "realjvm.Throws", f"[log]\n{log}")
+    result = run(exe, "/run-redirect")
+    assert result.code == 1, result.stdout + result.stderr
     # This JVM names classes with slashes in its traces: "java/lang/IllegalStateException".
+    text = "java.lang.IllegalStateException: the configuration is broken"
     report = result.stderr.replace("/", ".")
-    assert "java.lang.IllegalStateException: the configuration is broken" in report, report
-    assert "realjvm.Throws.main" in report, report
+    assert report.count(text) == 1 and "realjvm.Throws.main" in report, report
+    if log:
+        logged = (tmp_path / "err.log").read_text()
+        assert logged.startswith('Exception in thread "main" ') and logged.count(text) == 1, logged
 
 
 def test_system_exit_from_another_thread_gives_the_run_its_code(tmp_path, apps_jar):

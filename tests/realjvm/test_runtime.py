@@ -138,8 +138,11 @@ def test_an_exception_that_ends_main_reaches_the_error_log_and_the_console_once(
     log = (tmp_path / "err.log").read_text()
     assert log.startswith('Exception in thread "main" ') and log.count(needle) == 1, log
     assert "\tat " in log  # the stack trace
-    # The JVM's own report of the uncaught exception goes to the process's standard error.
-    assert r.stderr.decode().count(needle) == 1, r.stderr
+    # The runtime writes it on the process's standard error as well, and sets the flag by which
+    # the native launcher leaves the JVM's own report out; plain java, which knows no flag, adds
+    # its report as a second one.
+    err = r.stderr.decode()
+    assert err.startswith('Exception in thread "main" ') and err.count(needle) == 2, err
 
 
 def test_without_service_mode_standard_input_belongs_to_the_application():

@@ -14,20 +14,28 @@ final class OutputRedirection {
     private OutputRedirection() {}
 
     /**
-     * Writes the exception that ends main into the log file of System.err, when there is one,
-     * and gives System.err back to the process's standard error. The launcher then reports the
-     * exception there: the JVM prints it through System.err or natively, and either way it
-     * reaches the console (or the service's event log entry) once and the file once.
+     * Writes the exception that ends main into the log file of System.err, when there is one, and
+     * on the process's standard error, which gets System.err back: the exception then reaches the
+     * file once and the console (or the service's event log entry) once. True when it did so; the
+     * launcher then leaves the JVM's own description out. Without a log file nothing is written
+     * here and the launcher has the JVM describe the exception as it always did.
      */
-    static void reportUncaught(Throwable e) {
+    static boolean reportUncaught(Throwable e) {
         if (nativeErr == null) {
-            return;
+            return false;
         }
         PrintStream file = System.err;
-        file.print("Exception in thread \"" + Thread.currentThread().getName() + "\" ");
-        e.printStackTrace(file);
-        file.flush();
+        printUncaught(file, e);
         System.setErr(nativeErr);
+        printUncaught(nativeErr, e);
+        return true;
+    }
+
+    private static void printUncaught(PrintStream stream, Throwable e) {
+        String thread = Thread.currentThread().getName();
+        stream.print("Exception in thread \"" + (thread == null ? "main" : thread) + "\" ");
+        e.printStackTrace(stream);
+        stream.flush();
     }
 
     /**

@@ -19,6 +19,15 @@ import java.lang.reflect.Method;
  */
 public final class WinLauncher {
 
+    /**
+     * Set when the runtime has reported the exception that ended main itself: where System.err
+     * goes to a log file it writes the exception there and on the process's standard error. The
+     * launcher reads it through JNI and then leaves the JVM's own description out, which would
+     * print it a second time (and which some JVMs cannot print once Java code has asked for the
+     * exception's stack trace).
+     */
+    static volatile boolean uncaughtReported;
+
     private WinLauncher() {}
 
     public static void main(String[] args) throws Throwable {
@@ -33,9 +42,9 @@ public final class WinLauncher {
             Method main = MainClassResolver.findMain(launch.mainClass);
             invoke(main, launch.applicationArguments);
         } catch (Throwable e) {
-            // The launcher reports the exception on the process's own standard error; a log
-            // file that receives System.err must show it too, or it would end without a trace.
-            OutputRedirection.reportUncaught(e);
+            // A log file that receives System.err must show the exception too, or the
+            // application would end there without a trace.
+            uncaughtReported = OutputRedirection.reportUncaught(e);
             throw e;
         }
     }
