@@ -76,6 +76,9 @@ class PrivateLogFiles final : public LogFiles {
                                                                        : LogCreation::Failed;
   }
 
+  // A file of this account's own at the name, and nothing else: not a link of any kind. A hard
+  // link needs no privilege and looks like a plain file of its target's owner, which for a
+  // service is SYSTEM as much as every system file is: only its link count tells it apart.
   bool reuseOwn(const std::u16string& path) override {
     file_.reset(::CreateFileW(wstr(path), GENERIC_WRITE | READ_CONTROL,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -83,6 +86,7 @@ class PrivateLogFiles final : public LogFiles {
     BY_HANDLE_FILE_INFORMATION info{};
     const bool plainAndOurs = file_ && ::GetFileInformationByHandle(file_.get(), &info) &&
                               (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                              info.nNumberOfLinks == 1 &&
                               OwnerOf(file_.get(), SE_FILE_OBJECT) == Ownership::Ours;
     if (!plainAndOurs || !::SetEndOfFile(file_.get())) {
       file_.reset();
@@ -97,18 +101,6 @@ class PrivateLogFiles final : public LogFiles {
   UniqueFile file_;
 };
 
-// Opens the log for appending. A log deleted while the process runs is created again, so that
-// later entries are not lost; a file created here begins with the byte-order mark, as every log
-// file does.
-UniqueFile appendToLog(const std::u16string& path) {
-  UniqueFile file(::CreateFileW(wstr(path), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, kNoLinkAttributes, nullptr));
-  if (file || ::GetLastError() != ERROR_FILE_NOT_FOUND) return file;
-  file = createPrivateLog(path, FILE_APPEND_DATA);
-  if (file) writeAll(file.get(), kByteOrderMark);
-  return file;
-}
-
 class FileLog final : public LogBackend {
  public:
   FileLog() { ::InitializeCriticalSection(&lock_); }
@@ -119,16 +111,16 @@ class FileLog final : public LogBackend {
     return path_.has_value();
   }
 
+  // Every line goes through the handle that created (or checked) the file, never by the path
+  // again: a file or link that someone put at the name after a deletion gets nothing.
   void write(bool isError, std::u16string_view text) override {
     Guard guard(lock_);
-    if (!path_ || !opened_) return;
-    UniqueFile file = appendToLog(*path_);
-    if (!file) return;  // a failed reopen skips this line silently
+    if (!file_) return;
     std::u16string line = logTimePrefix(nowMs() - startMs_);
     if (isError) line += u"ERROR: ";
     line += text;
     line += u'\n';
-    writeAll(file.get(), toFileText(line));
+    writeAll(file_.get(), toFileText(line));
   }
 
   std::optional<std::u16string> filePath() override {
@@ -155,23 +147,22 @@ class FileLog final : public LogBackend {
     // it; but then no line is written, as the file there is not ours.
     path_ = name ? *name : std::u16string(kFallbackLogPath);
     if (!name) return;
-    opened_ = true;
-    const UniqueFile file = files.take();
+    file_ = files.take();
 
     wchar_t exe[MAX_PATH * 4] = {};
     ::GetModuleFileNameW(nullptr, exe, static_cast<DWORD>(std::size(exe)));
     SYSTEMTIME t;
     ::GetLocalTime(&t);
     const LogClock clock{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wDayOfWeek};
-    writeAll(file.get(), kByteOrderMark);
-    writeAll(file.get(), toFileText(logStartLine(u16(exe), clock)));
+    writeAll(file_.get(), kByteOrderMark);
+    writeAll(file_.get(), toFileText(logStartLine(u16(exe), clock)));
     startMs_ = nowMs();
   }
 
   CRITICAL_SECTION lock_;
   bool setUpDone_ = false;
   std::optional<std::u16string> path_;
-  bool opened_ = false;  // the set-up created the file, or found it to be this account's own
+  UniqueFile file_;  // the file the set-up created, or found to be this account's own
   int64_t startMs_ = 0;
 };
 

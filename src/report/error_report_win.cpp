@@ -1,5 +1,6 @@
 #include "report/error_report_win.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/text.h"
@@ -55,6 +56,12 @@ void SetGuiErrorMode(bool on) {
 }
 
 void ShowErrorText(std::u16string_view text) {
+  // The message names the log: the log holds the message, a log line for each of its lines.
+  for (std::u16string_view rest = text; !rest.empty();) {
+    const size_t end = std::min(rest.find(u'\n'), rest.size());
+    if (end > 0) DebugLogError("%s", rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
   const std::optional<std::u16string> logPath = GetLogFilePath();
   std::optional<std::u16string> longLogPath;
   if (logPath) longLogPath = longPathOf(*logPath);

@@ -1,4 +1,5 @@
 """The launcher as a user meets it: usage, roles, its own configuration, errors and the log."""
+import os
 import re
 import struct
 import subprocess
@@ -7,8 +8,9 @@ from pathlib import Path
 
 import pytest
 
-from harness import DIST, ROOT, block_offset, pack, run, wine_temp_dir, windows_path
-from runtimes import FIXTURES
+from harness import (DIST, ROOT, WINE_RUN, block_offset, pack, run, wait_until, wine_env,
+                     wine_temp_dir, windows_path)
+from runtimes import FIXTURES, runtime
 
 BASIC = """
 [service]
@@ -149,6 +151,63 @@ def test_log_file_format_and_error_log_line(app):
     windows_name = "C:\\users\\" + result.log_path.parent.parent.name + "\\Temp\\" + result.log_path.name
     # Standard error is a text-mode stream: line breaks arrive as CR LF.
     assert result.stderr.endswith(f"\r\n\r\nLog: {windows_name}\r\n"), result.stderr
+    # The log it points to holds the message.
+    first_line = result.stderr.split("\r\n")[0]
+    assert f"] ERROR: {first_line}\r\n" in result.log, result.log
+
+
+def test_the_last_log_number_is_never_written_through_a_link(app, tmp_path):
+    """Number 1000 is reused when 1 to 999 exist: a hard link planted there (no privilege needed)
+    would have the log truncate and overwrite the file it points to."""
+    temp = wine_temp_dir()
+    victim = tmp_path / "victim.txt"
+    victim.write_text("precious")
+    planted = [temp / f"ksx_nlog_{n}.log" for n in range(1, 1000)
+               if not (temp / f"ksx_nlog_{n}.log").exists()]
+    last = temp / "ksx_nlog_1000.log"
+    kept = last.read_bytes() if last.exists() else None
+    try:
+        for path in planted:
+            path.write_text("taken")
+        last.unlink(missing_ok=True)
+        os.link(victim, last)
+        result = run(app, "/?", log=True)
+        assert result.code == 0
+        assert victim.read_text() == "precious"
+        assert result.log is None or "Started executable" not in last.read_text()
+    finally:
+        for path in planted:
+            path.unlink(missing_ok=True)
+        last.unlink(missing_ok=True)
+        if kept is not None:
+            last.write_bytes(kept)
+
+
+def test_every_log_line_goes_to_the_file_the_log_created(tmp_path):
+    """A log deleted while its process runs, and a file planted at its name: the planted file gets
+    nothing of the rest. The application lingers 4 s in main, in which the test plants."""
+    runtime(tmp_path / "jre")
+    exe = pack(tmp_path, BASIC + '[java]\nsearch = ["B.\\\\jre"]\n'
+                         'vm_options = ["-Dzarvo.test.scenario=linger:4000"]\n')
+    temp = wine_temp_dir()
+    before = set(temp.glob("ksx_nlog_*.log"))
+    running = subprocess.Popen([str(WINE_RUN), str(exe), "/run"],
+                               env=wine_env({"ZARVO_LOG": "yes"}), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        def started_main():
+            return [p for p in set(temp.glob("ksx_nlog_*.log")) - before
+                    if b"] calling main\r\n" in p.read_bytes()]
+        assert wait_until(started_main)
+        [log] = started_main()
+        log.unlink()
+        log.write_text("planted")
+        assert running.wait(timeout=60) == 0
+        assert log.read_text() == "planted"
+    finally:
+        running.kill()
+        for path in set(temp.glob("ksx_nlog_*.log")) - before:
+            path.unlink(missing_ok=True)
 
 
 @pytest.mark.parametrize("variables, logs", [
