@@ -70,6 +70,13 @@ inline constexpr int32_t kServiceStopTimeout = 5010;         // seconds; absent 
 inline constexpr int32_t kProductIdentity = 5011;
 inline constexpr int32_t kProductUpgradeCode = 5012;  // the MSI's, "{...}", when there is one
 
+// How the application's log files ([log] stderr, stdout) roll; absent: truncated at each start
+// (unless key 106 asks for appending) and never rolled.
+inline constexpr int32_t kLogRollAtStart = 5020;  // flag: a start rolls the previous run's file
+inline constexpr int32_t kLogMaxKiB = 5021;       // roll before a write passes this size
+inline constexpr int32_t kLogKeep = 5022;         // rolled files that stay
+inline constexpr int32_t kLogRollDaily = 5023;    // flag: also roll at a new day's first write
+
 // Values of kExecutableKind.
 inline constexpr int32_t kKindWindowed = 1;
 inline constexpr int32_t kKindAutoStartService = 4;

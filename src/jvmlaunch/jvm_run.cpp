@@ -235,6 +235,7 @@ bool RunJvm(const JvmRun& run) {
   DebugLog("JVM created");
   if (run.splash) configureSplash(env, *run.splash);
   if (run.initHelperLibrary) run.initHelperLibrary(env);
+  if (run.setUpLogs) run.setUpLogs(env);
   SetModuleNameProperty(env, run.modulePath);
   if (!CallMain(env, run.launcherClass, run.mainArguments)) {
     DebugLogError("could not call main");

@@ -37,6 +37,8 @@ struct JvmRun {
   std::optional<SplashSettings> splash;  // only when the splash screen is configured
   // Called with the new JVM's environment before main (the kestrix flavour's native helper).
   std::function<void(JNIEnv*)> initHelperLibrary;
+  // Called with the new JVM's environment before main: the application's log files.
+  std::function<void(JNIEnv*)> setUpLogs;
   std::u16string modulePath;  // the executable's own path, for "zarvo.moduleName"
   // What the launcher class's main receives; built once the class and its main are found, so
   // that the configured arguments are expanded with the JVM in place.

@@ -8,6 +8,7 @@
 #include "config/config_store.h"
 #include "config/keys.h"
 #include "diag/log.h"
+#include "jvmlaunch/app_logs_win.h"
 #include "jvmlaunch/init_args.h"
 #include "jvmlaunch/jvm_run.h"
 #include "jvmlaunch/launcher_properties_win.h"
@@ -178,6 +179,7 @@ bool LaunchJava(const ArgumentList& arguments) {
       kestrix ? "com/kestrix/runtime/launcher/WinLauncher" : "com/zarvo/runtime/WinLauncher";
   run.splash = splashSettings();
   if (kestrix) run.initHelperLibrary = InitHelperLibrary;
+  run.setUpLogs = SetUpApplicationLogs;
   run.modulePath = GetModulePath();
   run.mainArguments = [arguments] {
     return MainArgumentList(BuildLauncherArguments(), arguments, configuredApplicationArguments(),

@@ -1,14 +1,18 @@
 #include "service/child_output_win.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "applog/log_settings.h"
+#include "applog/rolling_log_win.h"
 #include "config/config_store.h"
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmlaunch/launch_win.h"
 #include "service/event_log_win.h"
 #include "service/output_tail.h"
+#include "win/exclusive_lock.h"
 
 namespace zarvo {
 namespace {
@@ -19,26 +23,42 @@ constexpr DWORD kOutputBlockBytes = 6000;
 struct ChildOutput {
   SRWLOCK lock = SRWLOCK_INIT;
   std::optional<OutputTail> tail;
+  std::unique_ptr<RollingLog> log;  // written by the consumer thread only
 };
 ChildOutput g_childOutput;
 
-class OutputLock {
- public:
-  OutputLock() { ::AcquireSRWLockExclusive(&g_childOutput.lock); }
-  ~OutputLock() { ::ReleaseSRWLockExclusive(&g_childOutput.lock); }
-  OutputLock(const OutputLock&) = delete;
-  OutputLock& operator=(const OutputLock&) = delete;
-};
+// A service name as a file name: the characters Windows allows in neither become '_'.
+std::u16string fileNameOf(std::u16string name) {
+  for (char16_t& c : name) {
+    if (c < 0x20 || std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos) {
+      c = u'_';
+    }
+  }
+  return name;
+}
+
+// The service output log's path: beside the application's error log, else its output log;
+// nothing when neither is redirected to a file.
+std::optional<std::u16string> serviceOutputLogPath(const std::u16string& serviceName) {
+  for (const bool standardError : {true, false}) {
+    const std::u16string path = RedirectedLogFile(standardError);
+    if (path.empty() || path.starts_with(u'$')) continue;
+    const size_t slash = path.find_last_of(u"\\/");
+    if (slash == std::u16string::npos) continue;
+    return path.substr(0, slash + 1) + fileNameOf(serviceName) + u"-service.log";
+  }
+  return std::nullopt;
+}
 
 void keepOutput(std::string_view bytes) {
-  OutputLock guard;
+  ExclusiveLock guard(g_childOutput.lock);
   if (g_childOutput.tail) g_childOutput.tail->append(bytes);
 }
 
 std::u16string lastOutput() {
   std::string bytes;
   {
-    OutputLock guard;
+    ExclusiveLock guard(g_childOutput.lock);
     if (g_childOutput.tail) bytes = g_childOutput.tail->text();
   }
   return DecodeChildOutput(bytes);
@@ -54,10 +74,20 @@ bool ReportsFailures() {
   return GetConfigInt(key::kServiceReportChildFailure) != 0;
 }
 
-void KeepOutputTail() {
-  if (!ReportsFailures()) return;
-  OutputLock guard;
-  g_childOutput.tail.emplace();
+void KeepOutput(const std::u16string& serviceName) {
+  if (ReportsFailures()) {
+    ExclusiveLock guard(g_childOutput.lock);
+    g_childOutput.tail.emplace();
+  }
+  const std::optional<std::u16string> path = serviceOutputLogPath(serviceName);
+  if (!path) return;
+  std::u16string why;
+  g_childOutput.log = RollingLog::Open(*path, ConfiguredRollPolicy(), why);
+  if (g_childOutput.log) {
+    DebugLog("the service's output goes to %s", *path);
+  } else {
+    DebugLogError("the service's output cannot go to %s: %s", *path, why);
+  }
 }
 
 DWORD WINAPI OutputConsumer(LPVOID readEnd) {
@@ -67,7 +97,9 @@ DWORD WINAPI OutputConsumer(LPVOID readEnd) {
   DWORD readBytes = 0;
   while (::ReadFile(pipe.get(), block.data(), kOutputBlockBytes, &readBytes, nullptr) &&
          readBytes != 0) {
-    keepOutput(std::string_view(block.data(), readBytes));
+    const std::string_view bytes(block.data(), readBytes);
+    keepOutput(bytes);
+    if (g_childOutput.log) g_childOutput.log->write(bytes);
   }
   DebugLog("consuming output done");
   return 0;

@@ -13,11 +13,15 @@ namespace zarvo {
 // Whether the configuration asks for event log entries on failures (service.event_log_on_failure).
 bool ReportsFailures();
 
-// Starts keeping the last bytes of the child's output, when the configuration asks for entries.
-void KeepOutputTail();
+// Starts keeping the last bytes of the child's output, when the configuration asks for entries,
+// and, when the configuration sends the application's output to log files, opens the service's
+// own output log beside them: "<service name>-service.log" gets what the child writes on its
+// standard streams outside the redirected ones (the JVM's own messages, such as that it could not
+// reserve its heap; the launcher's errors), rolled like the application's logs.
+void KeepOutput(const std::u16string& serviceName);
 
-// Drains the child's output until the pipe breaks, keeping its last bytes when asked to; owns
-// (and closes) `readEnd`.
+// Drains the child's output until the pipe breaks, keeping its last bytes and writing the service
+// output log when asked to; owns (and closes) `readEnd`.
 DWORD WINAPI OutputConsumer(LPVOID readEnd);
 
 // Starts OutputConsumer on `readEnd`, which it then owns. Without a thread nobody would drain the

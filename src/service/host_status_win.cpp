@@ -5,20 +5,10 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "diag/log.h"
+#include "win/exclusive_lock.h"
 
 namespace zarvo {
 namespace {
-
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
-  ~ExclusiveLock() { ::ReleaseSRWLockExclusive(&lock_); }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
- private:
-  SRWLOCK& lock_;
-};
 
 // What the dispatcher thread (control handler) and the ServiceMain thread share.
 struct Host {

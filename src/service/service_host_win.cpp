@@ -171,7 +171,7 @@ void WINAPI ServiceMain(DWORD argc, LPWSTR* argv) {
     reportChildNotStarted(name, whyNot);
     return;
   }
-  KeepOutputTail();
+  KeepOutput(name);
   ChildPipes pipes;
   if (!CreateChildPipes(pipes)) {
     reportChildNotStarted(name, FormatW("the pipes to it could not be made (error %d)",

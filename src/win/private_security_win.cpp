@@ -84,4 +84,17 @@ Ownership OwnerOf(HANDLE object, SE_OBJECT_TYPE type) {
   return ours ? Ownership::Ours : Ownership::Others;
 }
 
+bool OwnedByTrustedAccount(HANDLE object, SE_OBJECT_TYPE type) {
+  if (OwnerOf(object, type) == Ownership::Ours) return true;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(object, type, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const UniqueLocalMemory ownedDescriptor(descriptor);
+  return owner != nullptr && (::IsWellKnownSid(owner, WinLocalSystemSid) ||
+                              ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+}
+
 }  // namespace zarvo

@@ -49,4 +49,8 @@ class PrivateSecurity {
 enum class Ownership { Ours, Others, Unknown };
 Ownership OwnerOf(HANDLE object, SE_OBJECT_TYPE type);
 
+// Whether an existing object belongs to this account, SYSTEM or the Administrators: an object
+// that no other user made (a file an administrator's console run left for the service).
+bool OwnedByTrustedAccount(HANDLE object, SE_OBJECT_TYPE type);
+
 }  // namespace zarvo

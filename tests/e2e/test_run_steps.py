@@ -153,7 +153,9 @@ def test_native_library_path_goes_in_front_of_path(tmp_path, register):
     assert added == [f"{base}\\lib", f"{base}\\bin"]
 
 
-def test_a_log_deleted_during_the_run_is_created_again(tmp_path):
+def test_a_log_deleted_during_the_run_is_not_made_again(tmp_path):
+    """The log's lines go through the handle that made the file: after a deletion nothing opens
+    the name again, which someone else may hold by then (test_launcher plants a file there)."""
     exe = steps_exe(tmp_path, '[native]\nlibrary_dirs = ["lib"]\n')
     release = tmp_path / "go"
     temp = wine_temp_dir()
@@ -173,12 +175,8 @@ def test_a_log_deleted_during_the_run_is_created_again(tmp_path):
     finally:
         release.write_text("go")
         assert process.wait(timeout=30) == 0
-    # The step after the wait logged into a file of the same name, made anew.
-    text = log.read_bytes()
-    assert text.startswith(b"\xef\xbb\xbf"), text[:40]
-    lines = text.decode("utf-8-sig").split("\r\n")
-    assert all(re.match(r"\[\d+:\d+\] ", line) for line in lines if line), lines
-    assert any("] Setting PATH (native libs) " in line for line in lines), lines
+    # The step after the wait ("Setting PATH (native libs)") logged into the deleted file.
+    assert not log.exists()
 
 
 class Background:

@@ -80,6 +80,10 @@ constexpr KeyInfo kKeys[] = {
     {key::kServicePreshutdownTimeout, "service.preshutdown_timeout_seconds", K::Int, S::Integer},
     {key::kServiceReportChildFailure, "service.event_log_on_failure", K::Int, S::Flag},
     {key::kServiceStopTimeout, "service.stop_timeout", K::Int, S::Integer},
+    {key::kLogRollAtStart, "log.at_start (roll)", K::Int, S::Derived},
+    {key::kLogMaxKiB, "log.max_size (KiB)", K::Int, S::Derived},
+    {key::kLogKeep, "log.keep", K::Int, S::Derived},
+    {key::kLogRollDaily, "log.roll_daily", K::Int, S::Derived},
     {key::kProductIdentity, "product identity (product.name)", K::Narrow, S::Derived},
     {key::kProductUpgradeCode, "product identity (msi.upgrade_code)", K::Narrow, S::Derived},
 };

@@ -23,7 +23,7 @@ const std::map<std::string_view, std::set<std::string_view>>& sectionKeys() {
         {"service", {"description", "dependencies", "auto_start", "account"}},
         {"application", {"arguments"}},
         {"java", {"search", "vm_options", "version_options"}},
-        {"log", {"stderr", "stdout"}},
+        {"log", {"stderr", "stdout", "at_start", "max_size", "keep", "roll_daily"}},
         {"instance", {}},
         {"native", {"library_dirs"}},
         {"launcher", {"flavour", "windowed", "message_box_errors", "runtime_jar"}},

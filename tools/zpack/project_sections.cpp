@@ -205,34 +205,6 @@ void Loader::applyDefaults() {
   }
 }
 
-void Loader::loadLog() {
-  const toml::table* log = sections_["log"];
-  if (!log) return;
-  struct Stream {
-    std::string_view name;
-    int32_t onKey;
-    int32_t pathKey;
-  };
-  for (const Stream s : {Stream{"stderr", key::kRedirectStderr, key::kStderrLogPath},
-                         Stream{"stdout", key::kRedirectStdout, key::kStdoutLogPath}}) {
-    const toml::node* node = log->get(s.name);
-    if (!node) continue;
-    std::string path = "log." + std::string(s.name);
-    if (const auto* on = node->as_boolean()) {
-      if (on->get()) setRecord(s.onKey, "1", *node, path);
-    } else if (node->is_string()) {
-      auto file = nonEmpty(*node, path);
-      if (!file) continue;
-      setRecord(s.onKey, "1", *node, path);
-      setRecord(s.pathKey, *file, *node, path);
-    } else {
-      fail(*node, path,
-           "expected true (a log in the executable's directory) or a file path, found " +
-               typeName(*node));
-    }
-  }
-}
-
 void Loader::loadJava() {
   const toml::table* java = sections_["java"];
   if (!java) return;

@@ -65,6 +65,9 @@ ignore_option_variables = true
 [log]
 stderr = "logs\\err.log"
 stdout = true
+max_size = "20 MB"
+keep = 3
+roll_daily = true
 
 [instance]
 single = true
@@ -140,6 +143,9 @@ include = ["build/hello.jar", {source = "deps/a.jar", name = "lib/a.jar"}]
       {5008, "120"},
       {5009, "1"},
       {5010, "45"},
+      {5021, "20480"},
+      {5022, "3"},
+      {5023, "1"},
       {10003, "app"},
       {10004, "lib\\native;bin"},
       {10005, "1"},
@@ -188,6 +194,32 @@ TEST(Project, MinimalProjectCarriesTheDefaultMessagesOnly) {
   EXPECT_EQ(project->block.languageTables[0].entries.at(1009),
             u"Ein interner Fehler ist aufgetreten (Fehlercode: {0})");
   EXPECT_EQ(project->block.languageTables[1].prefix, "fr");
+}
+
+TEST(Project, RedirectedLogsRollByDefault) {
+  // The previous run's output kept at a start, files of 10 MB, eight of them kept.
+  const struct {
+    const char* log;
+    std::map<int32_t, std::string> want;  // the rolling keys
+  } cases[] = {
+      {"stdout = true", {{5020, "1"}, {5021, "10240"}, {5022, "8"}}},
+      {"stdout = true\nat_start = \"append\"\nmax_size = \"512 KB\"\nkeep = 0",
+       {{106, "1"}, {5021, "512"}}},
+      {"stdout = true\nat_start = \"truncate\"\nmax_size = 0", {{5022, "8"}}},
+      {"stdout = true\nmax_size = 1048577", {{5020, "1"}, {5021, "1025"}, {5022, "8"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    std::vector<std::string> errors;
+    auto project =
+        parse(std::string("[application]\nmain_class = \"a.Main\"\n[log]\n") + c.log, errors);
+    ASSERT_TRUE(project.has_value()) << (errors.empty() ? "" : errors[0]);
+    std::map<int32_t, std::string> rolling;
+    for (const auto& [id, value] : project->block.records) {
+      if (id == 106 || (id >= 5020 && id <= 5023)) rolling[id] = value;
+    }
+    EXPECT_EQ(rolling, c.want);
+  }
 }
 
 TEST(Project, DefaultsGiveWayToTheProjectsOwnChoice) {
@@ -290,6 +322,16 @@ TEST(Project, ReportsFileLineAndKey) {
       {"[launcher]\nflavour = \"kestrix\"\nruntime_jar = true\n",
        "p.toml:3: launcher.runtime_jar: is not used by the kestrix flavour"},
       {"[log]\nstderr = 1\n", "p.toml:2: log.stderr: expected true"},
+      // Rolling: known modes and sizes, nothing that does nothing, no two names that disagree.
+      {"[log]\nstdout = true\nat_start = \"sometimes\"\n",
+       "p.toml:3: log.at_start: expected \"roll\", \"append\" or \"truncate\""},
+      {"[launcher]\nfifth_argument = true\n[log]\nstdout = true\nat_start = \"roll\"\n",
+       "p.toml:5: log.at_start: says \"roll\", but launcher.fifth_argument = true appends"},
+      {"[log]\nstdout = true\nmax_size = \"10 parsecs\"\n",
+       "p.toml:3: log.max_size: expected a size"},
+      {"[log]\nstdout = true\nkeep = 1001\n",
+       "p.toml:3: log.keep: expected a number from 0 to 1000"},
+      {"[log]\nkeep = 3\n", "p.toml:2: log.keep: has no effect without log.stderr or log.stdout"},
       {"[java]\nsearch = [\"Xnothing\"]\n", "p.toml:2: java.search[0]: expected a type letter"},
       {"[java]\nsearch = [{type = \"env\"}]\n", "p.toml:2: java.search[0].name: missing"},
       {"[java]\nsearch = [{type = \"registry\", path = \"x\"}]\n",

@@ -39,7 +39,10 @@ final class OutputRedirection {
     }
 
     /**
-     * An empty path leaves the stream alone. A path that still begins with '$' is a variable the
+     * With a launcher that has the log natives, the launcher opened the files and writes them
+     * (see {@link #applyNative}); the paths here serve a launcher without them.
+     *
+     * <p>An empty path leaves the stream alone. A path that still begins with '$' is a variable the
      * launcher could not resolve; opening it would create a file literally named "$..." in the
      * working directory, so the stream is left alone and a note goes to stderr. A file that cannot
      * be opened is reported the same way: losing the log is better than not starting the service.
@@ -47,6 +50,10 @@ final class OutputRedirection {
      * executable's directory) receives "error.log" or "output.log".
      */
     static void apply(String errorPath, String outputPath, boolean append) {
+        if (NativeLog.target(NativeLog.ERR) != NativeLog.NO_NATIVES) {
+            applyNative();
+            return;
+        }
         File errorFile = logFile(errorPath, "error.log");
         File outputFile = logFile(outputPath, "output.log");
         PrintStream err = open("stderr", errorPath, errorFile, append);
@@ -57,6 +64,30 @@ final class OutputRedirection {
         } else {
             out = open("stdout", outputPath, outputFile, append);
         }
+        install(err, out);
+    }
+
+    /**
+     * The launcher opened the log files and writes them itself: the streams go through
+     * {@link NativeLog}, one stream for both when they share a file, so that neither splits the
+     * other's lines. A stream the launcher left alone stays where it is.
+     */
+    private static void applyNative() {
+        int errTarget = NativeLog.target(NativeLog.ERR);
+        int outTarget = NativeLog.target(NativeLog.OUT);
+        PrintStream err = errTarget < 0 ? null : new PrintStream(new NativeLog(NativeLog.ERR), true);
+        PrintStream out;
+        if (outTarget < 0) {
+            out = null;
+        } else if (outTarget == errTarget) {
+            out = err;
+        } else {
+            out = new PrintStream(new NativeLog(NativeLog.OUT), true);
+        }
+        install(err, out);
+    }
+
+    private static void install(PrintStream err, PrintStream out) {
         if (err != null) {
             nativeErr = System.err;
             System.setErr(err);
