@@ -137,33 +137,50 @@ bool RollingLog::start(std::u16string& why) {
   UniqueFile existing = openExisting(path_, exists, why);
   if (!exists) return createNew(why);
   if (!existing) return false;
-  if (policy_.atStart == StartMode::Roll) {
-    existing.reset();
-    if (roll()) return true;
-    // The previous run's file cannot be rolled (a reader holds it): nothing of it is lost when
-    // this run writes on after it.
-    DebugLog("could not roll %s at the start: writing on after it", path_);
-    existing = openExisting(path_, exists, why);
-    if (!existing) return false;
+  switch (policy_.atStart) {
+    case StartMode::Roll:
+      existing.reset();
+      if (roll()) return true;
+      // The previous run's file cannot be rolled (a reader holds it): nothing of it is lost when
+      // this run writes on after it.
+      DebugLog("could not roll %s at the start: writing on after it", path_);
+      return reopen(why);
+    case StartMode::Append:
+      appendTo(std::move(existing));
+      return true;
+    case StartMode::Truncate:
+      break;
   }
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(existing.get(), &size)) size.QuadPart = 0;
-  if (policy_.atStart == StartMode::Truncate) {
-    if (!::SetEndOfFile(existing.get())) {
-      why = u"it cannot be emptied: " + SystemErrorMessage(::GetLastError());
-      return false;
-    }
-    size_ = 0;
-    atLineStart_ = true;
-    day_ = today();
-  } else {
-    size_ = static_cast<uint64_t>(size.QuadPart);
-    atLineStart_ = endsWithLineEnd(existing.get(), size_);
-    day_ = lastWriteDate(existing.get());
-    const LARGE_INTEGER zero{};
-    ::SetFilePointerEx(existing.get(), zero, nullptr, FILE_END);
+  if (!::SetEndOfFile(existing.get())) {
+    why = u"it cannot be emptied: " + SystemErrorMessage(::GetLastError());
+    return false;
   }
   file_ = std::move(existing);
+  size_ = 0;
+  atLineStart_ = true;
+  day_ = today();
+  return true;
+}
+
+void RollingLog::appendTo(UniqueFile file) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
+  size_ = static_cast<uint64_t>(size.QuadPart);
+  atLineStart_ = endsWithLineEnd(file.get(), size_);
+  day_ = lastWriteDate(file.get());
+  const LARGE_INTEGER zero{};
+  ::SetFilePointerEx(file.get(), zero, nullptr, FILE_END);
+  file_ = std::move(file);
+}
+
+bool RollingLog::reopen(std::u16string& why) {
+  bool exists = false;
+  UniqueFile file = openExisting(path_, exists, why);
+  if (!file) {
+    if (!exists) why = u"it is gone";
+    return false;
+  }
+  appendTo(std::move(file));
   return true;
 }
 
@@ -185,9 +202,8 @@ bool RollingLog::createNew(std::u16string& why) {
   return true;
 }
 
-// Closes the current file, renames the rolled ones up a number and begins a new one. When a
-// rename fails before the current file moved, the current file is opened again and written on
-// after: the roll waits, nothing is lost.
+// Closes the current file, renames the rolled ones up a number and begins a new one. False, with
+// no file open, when a step failed: the caller opens the current file again.
 bool RollingLog::roll() {
   file_.reset();
   for (const RollStep& step : RollSteps(path_, policy_.keep)) {
@@ -196,13 +212,6 @@ bool RollingLog::roll() {
                         : ::MoveFileExW(wstr(step.from), wstr(step.to), MOVEFILE_REPLACE_EXISTING);
     if (done || ::GetLastError() == ERROR_FILE_NOT_FOUND) continue;
     DebugLog("could not roll %s to %s (%d)", step.from, step.to, ::GetLastError());
-    bool exists = false;
-    std::u16string why;
-    file_ = openExisting(path_, exists, why);
-    if (file_) {
-      const LARGE_INTEGER zero{};
-      ::SetFilePointerEx(file_.get(), zero, nullptr, FILE_END);
-    }
     return false;
   }
   std::u16string why;
@@ -235,6 +244,12 @@ bool RollingLog::write(std::string_view bytes) {
     const WritePlan plan = PlanWrite(bytes, size_, atLineStart_, date != day_, now);
     if (plan.rollFirst) {
       if (!roll()) {
+        // The roll waits; what is written meanwhile goes on after the current file's end.
+        std::u16string why;
+        if (!reopen(why)) {
+          DebugLogError("the log %s cannot be written on: %s", path_, why);
+          return false;
+        }
         nextRollSize_ = size_ + std::max(policy_.maxBytes / 8, kMinRollRetryBytes);
         day_ = date;
       }

@@ -36,6 +36,9 @@ class RollingLog {
  private:
   RollingLog(std::u16string path, const RollPolicy& policy);
   bool start(std::u16string& why);
+  // Takes the checked current file to write on after its end.
+  void appendTo(UniqueFile file);
+  bool reopen(std::u16string& why);
   bool roll();
   bool createNew(std::u16string& why);
   bool writeNow(std::string_view bytes);

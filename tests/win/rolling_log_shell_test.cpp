@@ -172,23 +172,25 @@ TEST_F(RollingLogShell, RefusesWhatItDidNotMakeAndCannotTrust) {
   ::RemoveDirectoryW(wstr(path(u"dir.log")));
 }
 
+// A reader that does not let the file be renamed (no FILE_SHARE_DELETE), at a start and while
+// the application writes: the roll waits, the output goes on after what is there.
 TEST_F(RollingLogShell, AReaderThatBlocksTheRollLosesNothing) {
-  std::unique_ptr<RollingLog> log = open(u"app.log", {StartMode::Roll, 20, 2, false});
-  ASSERT_TRUE(log);
-  ASSERT_TRUE(log->write("line 0001\nline 0002\n"));
+  write(u"app.log", "line 0000\n");
+  std::unique_ptr<RollingLog> log;
   {
-    // A reader that does not let the file be renamed (no FILE_SHARE_DELETE).
     UniqueFile reader(::CreateFileW(wstr(path(u"app.log")), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                     nullptr));
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(log->write("line 0003\n"));
+    log = open(u"app.log", {StartMode::Roll, 20, 2, false});
+    ASSERT_TRUE(log) << toUtf8(why_);
+    ASSERT_TRUE(log->write("line 0001\n"));
+    ASSERT_TRUE(log->write("line 0002\n"));
   }
-  ASSERT_TRUE(log->write("line 0004\n"));
+  ASSERT_TRUE(log->write("line 0003\n"));
   log.reset();
-  // The roll waits (for more output than a retry at every line would cost): the lines went on
-  // after the first two, nothing is missing.
-  EXPECT_EQ(read(u"app.log"), "line 0001\nline 0002\nline 0003\nline 0004\n");
+  // The retry waits for more output than a roll at every line would cost.
+  EXPECT_EQ(read(u"app.log"), "line 0000\nline 0001\nline 0002\nline 0003\n");
   EXPECT_EQ(read(u"app.log.1"), "(none)");
 }
 
