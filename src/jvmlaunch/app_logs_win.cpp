@@ -20,29 +20,14 @@ class AppLogs final : public LogSink {
  public:
   void open() {
     const RollPolicy policy = ConfiguredRollPolicy();
-    const std::array<std::u16string, 2> paths = {RedirectedLogFile(true), RedirectedLogFile(false)};
-    for (int stream : {kLogStreamErr, kLogStreamOut}) {
-      const std::u16string& path = paths[static_cast<size_t>(stream)];
-      if (path.empty()) continue;
-      // Both streams into one file: one writer for both, so that neither overwrites the other.
-      if (stream == kLogStreamOut && targets_[0] == 0 && equalIgnoringAsciiCase(path, paths[0])) {
-        targets_[1] = 0;
-        continue;
-      }
-      std::u16string why;
-      if (path.starts_with(u'$')) {
-        why = u"its path holds a variable that has no value";
-      } else if ((files_[static_cast<size_t>(stream)] = RollingLog::Open(path, policy, why))) {
-        targets_[static_cast<size_t>(stream)] = stream;
-        DebugLog("log file %s opened for stream %d", path, stream);
-        continue;
-      }
-      const std::u16string note = u"zarvo: System." +
-                                  std::u16string(stream == kLogStreamErr ? u"err" : u"out") +
-                                  u" is not redirected to " + path + u": " + why +
-                                  u". Its output stays on the process's own stream.\n";
-      DebugLogError("%s", note);
-      writeStderr(note);
+    const std::u16string errorPath = RedirectedLogFile(true);
+    const std::u16string outputPath = RedirectedLogFile(false);
+    openStream(kLogStreamErr, errorPath, policy);
+    // Both streams into one file: one writer for both, so that neither splits the other's lines.
+    if (target(kLogStreamErr) == kLogStreamErr && equalIgnoringAsciiCase(outputPath, errorPath)) {
+      targets_[kLogStreamOut] = kLogStreamErr;
+    } else {
+      openStream(kLogStreamOut, outputPath, policy);
     }
   }
 
@@ -58,6 +43,23 @@ class AppLogs final : public LogSink {
   }
 
  private:
+  void openStream(int stream, const std::u16string& path, const RollPolicy& policy) {
+    if (path.empty()) return;
+    const auto index = static_cast<size_t>(stream);
+    std::u16string why = u"its path holds a variable that has no value";
+    if (!path.starts_with(u'$') && (files_[index] = RollingLog::Open(path, policy, why))) {
+      targets_[index] = stream;
+      DebugLog("log file %s opened for stream %d", path, stream);
+      return;
+    }
+    const std::u16string note = u"zarvo: System." +
+                                std::u16string(stream == kLogStreamErr ? u"err" : u"out") +
+                                u" is not redirected to " + path + u": " + why +
+                                u". Its output stays on the process's own stream.\n";
+    DebugLogError("%s", note);
+    writeStderr(note);
+  }
+
   std::array<std::unique_ptr<RollingLog>, 2> files_;
   std::array<int, 2> targets_ = {-1, -1};
 };
