@@ -77,6 +77,9 @@ inline constexpr int32_t kLogMaxKiB = 5021;       // roll before a write passes 
 inline constexpr int32_t kLogKeep = 5022;         // rolled files that stay
 inline constexpr int32_t kLogRollDaily = 5023;    // flag: also roll at a new day's first write
 
+// The application's environment variables ([environment]): "NAME=value" lines, UTF-8.
+inline constexpr int32_t kEnvironment = 5030;
+
 // Values of kExecutableKind.
 inline constexpr int32_t kKindWindowed = 1;
 inline constexpr int32_t kKindAutoStartService = 4;

@@ -17,6 +17,7 @@
 #include "paths/temp_dir.h"
 #include "service/service_host_win.h"
 #include "state/launcher_state.h"
+#include "variables/configured_environment_win.h"
 #include "variables/variables_win.h"
 #include "win/windows.h"
 
@@ -109,6 +110,10 @@ void RegisterChildConsoleHandler() {
 
 void PrepareForTheSearch() {
   ExtractIncludedFilesOrFail();
+  // After the extraction, so that ${ZARVO_TEMPDIR} has its value; before the native library path,
+  // which goes in front of a PATH the project sets, and before the search, whose "env" entries
+  // may name the project's variables.
+  ApplyConfiguredEnvironment();
   SetNativeLibraryPath();
 }
 

@@ -114,6 +114,35 @@ def test_an_option_file_reaches_the_vm(tmp_path, apps_jar):
     assert (result.code, printed(result)) == (0, ["from.file=option file"]), result.stderr
 
 
+ENVIRONMENT = """
+[environment]
+GREETING = "hello from ${ZARVO_EXEDIR}"
+SEARCHED = "%SYSTEMROOT%\\\\system32;${GREETING_FROM_OUTSIDE}"
+INHERITED = ""
+RUNTIME_HOME = "${ZARVO_EXEDIR}jre"
+"""
+ENVIRONMENT_NAMES = ["env:GREETING", "env:SEARCHED", "env:INHERITED"]
+
+
+def expected_environment(directory: Path) -> list[str]:
+    return [f"env:GREETING=hello from {windows_path(directory)}\\",
+            "env:SEARCHED=C:\\windows\\system32;from outside", "env:INHERITED=null"]
+
+
+def test_the_environment_reaches_the_search_and_the_application(tmp_path, apps_jar):
+    """[environment] at /run and /find-java: expanded against the inherited environment (%NAME%
+    and ${NAME}) and the launcher's variables, an empty value removing an inherited variable, and
+    a search entry of type env finding the runtime through a variable the project sets."""
+    exe = app(tmp_path, apps_jar, "realjvm.PrintsProperties", ENVIRONMENT,
+              search='[{ type = "env", name = "RUNTIME_HOME" }]')
+    real_runtime(tmp_path / "jre")
+    inherited = {"GREETING_FROM_OUTSIDE": "from outside", "INHERITED": "to be removed"}
+    result = run(exe, "/run", *ENVIRONMENT_NAMES, env=inherited)
+    assert (result.code, printed(result)) == (0, expected_environment(tmp_path)), result.stderr
+    found = run(exe, "/find-java", env=inherited)
+    assert found.code == 0 and "RUNTIME_HOME" in found.stdout, found.stdout
+
+
 # As a service: the launcher's runtime jar (added by zpack) listens for the stop line and ends the
 # JVM through System.exit, so the application's shutdown hooks run.
 
@@ -247,6 +276,17 @@ def test_the_application_ends_with_the_service_process(real_service):
     assert len(rows) == 2, probe.stdout
     assert services.wine("taskkill", "/f", "/pid", host[0]).code == 0
     assert wait_until(lambda: not services.processes_of(exe), 15), services.processes_of(exe)
+
+
+def test_the_service_sees_the_environment_as_run_does(real_service):
+    """The service's child sets the same variables; the service manager's environment has no
+    GREETING_FROM_OUTSIDE, so that reference stays as written."""
+    name, exe = real_service("realjvm.PrintsProperties", more=ENVIRONMENT)
+    assert services.start(exe, name, *ENVIRONMENT_NAMES).code == 0
+    out = exe.parent / "out.log"
+    want = expected_environment(exe.parent)
+    want[1] = "env:SEARCHED=C:\\windows\\system32;${GREETING_FROM_OUTSIDE}"
+    assert wait_until(lambda: lines_of(out) == want, 60), lines_of(out)
 
 
 # Found as an installed runtime: registered as an installer registers it, no java.exe beside.

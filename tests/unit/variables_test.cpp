@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "support/capture_log.h"
+#include "variables/configured_environment.h"
 #include "variables/variables.h"
 
 namespace zarvo {
@@ -174,6 +175,16 @@ TYPED_TEST(Variables, ParsesTheEnvironmentBlockUpToItsEmptyEntry) {
   const CharT empty[] = {0, 0};
   EXPECT_TRUE(environmentBlockView(empty).empty());
   EXPECT_TRUE(parseEnvironmentBlock(environmentBlockView(empty)).empty());
+}
+
+TEST(ConfiguredEnvironment, OneVariableALineInUtf8) {
+  EXPECT_EQ(ParseEnvironmentRecord("JAVA_OPTS=-Xmx1g\nGREETING=Gr\xC3\xBC\xC3\x9F=e\nEMPTY=\n"),
+            (std::vector<EnvironmentSetting>{
+                {u"JAVA_OPTS", u"-Xmx1g"}, {u"GREETING", u"Gr\u00FC\u00DF=e"}, {u"EMPTY", u""}}));
+  // What zpack never writes: lines without a name or '=' are skipped.
+  EXPECT_EQ(ParseEnvironmentRecord("=x\nNOEQUALS\n\nA=1"),
+            (std::vector<EnvironmentSetting>{{u"A", u"1"}}));
+  EXPECT_TRUE(ParseEnvironmentRecord("").empty());
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ constexpr KeyInfo kKeys[] = {
     {key::kLogMaxKiB, "log.max_size (KiB)", K::Int, S::Derived},
     {key::kLogKeep, "log.keep", K::Int, S::Derived},
     {key::kLogRollDaily, "log.roll_daily", K::Int, S::Derived},
+    {key::kEnvironment, "environment", K::Narrow, S::Derived},
     {key::kProductIdentity, "product identity (product.name)", K::Narrow, S::Derived},
     {key::kProductUpgradeCode, "product identity (msi.upgrade_code)", K::Narrow, S::Derived},
 };

@@ -78,6 +78,9 @@ std::optional<Project> Loader::load(const toml::table& root) {
       checkKeys(*sections_[name], std::string(name), keys, misplacedKeyHint(name));
     }
   }
+  // Its keys are the variables' names: any name goes.
+  topLevel.insert("environment");
+  sections_["environment"] = section(root, "environment");
   checkKeys(root, "", topLevel, misplacedKeyHint(""));
 
   for (std::string_view name : {"stub", "output"}) {
@@ -99,6 +102,7 @@ std::optional<Project> Loader::load(const toml::table& root) {
   loadExecutableKind();
   loadLauncher();
   loadLog();
+  loadEnvironment();
   loadJava();
   if (const toml::node* node = root.get("classpath"))
     loadPathList(*node, "classpath", key::kClassPath);

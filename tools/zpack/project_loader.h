@@ -86,6 +86,7 @@ class Loader {
   void loadExecutableKind();
   void loadLauncher();
   void loadLog();
+  void loadEnvironment();
   void loadLogRolling(const toml::table* log, bool redirected);
   void loadJava();
   void loadVersionOptions(const toml::node& node, const std::string& path);

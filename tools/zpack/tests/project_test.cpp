@@ -196,6 +196,30 @@ TEST(Project, MinimalProjectCarriesTheDefaultMessagesOnly) {
   EXPECT_EQ(project->block.languageTables[1].prefix, "fr");
 }
 
+TEST(Project, EnvironmentVariablesAreStoredAsLines) {
+  std::vector<std::string> errors;
+  auto project = parse(
+      "[application]\nmain_class = \"a.Main\"\n[environment]\nJAVA_OPTS = \"-Xmx1g\"\n"
+      "\"Gr\u00fc\u00df\" = \"%PATH%;${ZARVO_EXEDIR}\"\nOFF = \"\"\n",
+      errors);
+  ASSERT_TRUE(project.has_value()) << (errors.empty() ? "" : errors[0]);
+  // TOML keys have no order; the table gives them sorted, and the launcher expands each against
+  // the inherited environment only.
+  EXPECT_EQ(project->block.records.at(5030),
+            "Gr\xC3\xBC\xC3\x9F=%PATH%;${ZARVO_EXEDIR}\nJAVA_OPTS=-Xmx1g\nOFF=\n");
+  for (const auto& [text, error] : std::vector<std::pair<std::string, std::string>>{
+           {"[environment]\n\"A=B\" = \"x\"\n", "p.toml:4: environment.A=B: a variable's name"},
+           {"[environment]\nA = \"x\\ny\"\n", "p.toml:4: environment.A: a value cannot hold"},
+           {"[environment]\nA = 1\n", "p.toml:4: environment.A: expected a string"},
+       }) {
+    SCOPED_TRACE(text);
+    errors.clear();
+    EXPECT_FALSE(parse("[application]\nmain_class = \"a.Main\"\n" + text, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].find(error), 0u) << errors[0];
+  }
+}
+
 TEST(Project, RedirectedLogsRollByDefault) {
   // The previous run's output kept at a start, files of 10 MB, eight of them kept.
   const struct {
