@@ -12,6 +12,7 @@
 #include "diag/fatal.h"
 #include "diag/log.h"
 #include "jvmsearch/registry_read_win.h"
+#include "report/stale_extractions_win.h"
 #include "service/child_command_line.h"
 #include "service/child_output_win.h"
 #include "service/child_process_win.h"
@@ -204,6 +205,9 @@ void WINAPI ServiceMain(DWORD argc, LPWSTR* argv) {
   if (consumer) ::WaitForSingleObject(consumer.get(), kConsumerGraceMillis);
   consumer.reset();
   CloseInput();
+  // The child's extraction directory: it ended without removing it (the JVM ends the process).
+  // Removed here, before the stopped report, so that an uninstall leaves none behind.
+  RemoveStaleExtractionDirectories();
   logHandleCount(u"exit");
   reportChildEnd(name, end);
   DebugLog("exiting");

@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 import services
-from harness import DIST, WINEPREFIX, pack, run, windows_path
+from harness import DIST, WINEPREFIX, pack, run, wine_temp_dir, windows_path
 from realjvm import real_runtime
 from signing import certificate_table, sign
 
@@ -105,6 +105,7 @@ def installed_files() -> set[str]:
 def test_install_upgrade_and_uninstall(tmp_path, apps_jar, clean):
     first = package(tmp_path / "1.0", apps_jar, "1.0.0")
     second = package(tmp_path / "1.1", apps_jar, "1.1.0")
+    earlier = set(wine_temp_dir().glob("zvo*.tmp_dir*"))
 
     result = msiexec("/i", windows_path(first))
     assert result.code == 0, result.stdout + result.stderr
@@ -138,6 +139,9 @@ def test_install_upgrade_and_uninstall(tmp_path, apps_jar, clean):
     assert services.query(SERVICE) is None
     assert not install_dir().exists()
     assert products() == []
+    # Nor an extraction directory of the service: Wine runs msiexec's actions as the test's user,
+    # whose temporary directory the service's account shares under Wine.
+    assert set(wine_temp_dir().glob("zvo*.tmp_dir*")) - earlier == set()
 
 
 def test_the_package_registers_the_service_as_install_does(tmp_path, apps_jar, clean):

@@ -16,7 +16,7 @@ from pathlib import Path
 import pytest
 
 import services
-from harness import WINE_RUN, pack, run, wine_env, windows_path
+from harness import WINE_RUN, pack, run, wine_env, wine_temp_dir, windows_path
 from runtimes import FIXTURES, runtime
 
 PROJECT = """
@@ -85,8 +85,13 @@ def wait_gone(exe: Path, timeout: float = 30) -> list[str]:
     return left
 
 
+def extraction_directories() -> set[Path]:
+    return set(wine_temp_dir().glob("zvo*.tmp_dir*"))
+
+
 def test_start_arguments_reach_java_and_stop_delivers_the_stop_line(service, logs):
     s = service("wait-stop")
+    earlier = extraction_directories()
     started = run(s.exe, "/start", s.name, "a", "b c")
     assert (started.code, started.stdout) == (0, f"Starting service '{s.name}'.\r\n")
     # After the launcher's own arguments and the main class: the service name once, then the
@@ -110,6 +115,8 @@ def test_start_arguments_reach_java_and_stop_delivers_the_stop_line(service, log
     status = services.query(s.name)
     assert (status.state, status.win32_exit_code) == (services.STOPPED, 0)
     assert wait_gone(s.exe) == []
+    # The child's extraction directory went with the stop (the host removes it).
+    assert extraction_directories() - earlier == set()
 
     [child] = logs.children(s.name)
     # The child's whole command line: the executable as the service was started (quoted for its

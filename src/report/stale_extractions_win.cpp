@@ -1,4 +1,4 @@
-#include "launcher/stale_extractions_win.h"
+#include "report/stale_extractions_win.h"
 
 #include <algorithm>
 #include <cstdint>
