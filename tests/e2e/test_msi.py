@@ -182,6 +182,45 @@ def test_a_failed_install_is_rolled_back_and_leaves_nothing_behind(tmp_path, app
     assert services.config(SERVICE)["ImagePath"] == other
 
 
+CONFIG = 'include = ["conf"]\nconfig_files = ["conf\\\\app.properties"]'
+
+
+def configured(directory: Path, apps_jar: Path, version: str, properties: str) -> Path:
+    """A package whose conf directory holds the customer's app.properties and a file of the
+    product's own."""
+    beside(directory, apps_jar)
+    (directory / "conf").mkdir()
+    (directory / "conf" / "app.properties").write_text(properties)
+    (directory / "conf" / "defaults.txt").write_text(version)
+    return pack(directory, project(version, CONFIG), name="PackageTest").with_suffix(".msi")
+
+
+def test_an_edited_configuration_file_survives_an_upgrade_and_the_uninstall(tmp_path, apps_jar,
+                                                                          clean):
+    first = configured(tmp_path / "1.0", apps_jar, "1.0.0", "port=8080\n")
+    second = configured(tmp_path / "1.1", apps_jar, "1.1.0", "port=9090\n")
+    components = {row[0]: int(row[3]) for row in table(second, "Component")}
+    files = {row[2].split("|")[-1]: row[1] for row in table(second, "File")}
+    assert components[files["app.properties"]] == 0x100 | 0x10 | 0x80  # 64-bit, kept, not overwritten
+    assert components[files["defaults.txt"]] == 0x100
+
+    assert msiexec("/i", windows_path(first)).code == 0
+    properties = install_dir() / "conf" / "app.properties"
+    assert properties.read_text() == "port=8080\n"
+    properties.write_text("port=7070  # the customer's\n")
+
+    result = msiexec("/i", windows_path(second))
+    assert result.code == 0, result.stdout + result.stderr
+    assert [version for _, version in products()] == ["1.1.0"]
+    assert properties.read_text() == "port=7070  # the customer's\n"
+    assert (install_dir() / "conf" / "defaults.txt").read_text() == "1.1.0"
+
+    assert msiexec("/x", windows_path(second)).code == 0
+    assert products() == []
+    assert properties.read_text() == "port=7070  # the customer's\n"
+    assert not (install_dir() / "PackageTest.exe").exists()
+
+
 def test_a_missing_file_of_the_package_stops_zpack_before_it_writes_anything(tmp_path, apps_jar):
     directory = beside(tmp_path / "app", apps_jar, runtime=False)
     (directory / "App.toml").write_text(project("1.0", msi='include = ["conf"]'))
@@ -191,6 +230,17 @@ def test_a_missing_file_of_the_package_stops_zpack_before_it_writes_anything(tmp
     assert done.stderr.startswith(f"{directory / 'App.toml'}:23: msi.include[0]: "
                                   f"{directory / 'conf'} does not exist;"), done.stderr
     assert sorted(p.name for p in directory.iterdir()) == ["App.toml", "apps.jar"]
+
+    # A configuration file must be one of the package's files.
+    (directory / "conf").mkdir()
+    (directory / "App.toml").write_text(project(
+        "1.0", msi='include = ["conf"]\nconfig_files = ["conf\\\\app.properties"]'))
+    done = subprocess.run([str(DIST / "zpack"), str(directory / "App.toml")], capture_output=True,
+                          text=True, timeout=60)
+    assert done.returncode == 1
+    assert done.stderr.startswith(f"{directory / 'App.toml'}:24: msi.config_files[0]: "
+                                  f"{directory / 'conf' / 'app.properties'} is not one of the "
+                                  "package's files"), done.stderr
 
 
 

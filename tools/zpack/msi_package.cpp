@@ -1,5 +1,6 @@
 #include "msi_package.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -64,6 +65,17 @@ std::optional<std::vector<std::string>> filesBeside(const Project& project,
       !namesAreAscii(directory, *files, err)) {
     return std::nullopt;
   }
+  // A configuration file is one the package installs: the setting only says how.
+  bool configFilesKnown = true;
+  const MsiSettings& msi = *project.msi;
+  for (size_t i = 0; i < msi.configFiles.size(); ++i) {
+    if (std::find(files->begin(), files->end(), msi.configFiles[i]) != files->end()) continue;
+    err << msi.configFileOrigins[i] << ": "
+        << displayPath(directory / pathFromUtf8(msi.configFiles[i]))
+        << " is not one of the package's files; list it (or its directory) in msi.include\n";
+    configFilesKnown = false;
+  }
+  if (!configFilesKnown) return std::nullopt;
   return files;
 }
 
@@ -79,6 +91,7 @@ PackageDescription describe(const Project& project, const fs::path& executable,
   package.productCode = newGuid();
   package.executable = displayPath(executable.filename());
   package.files = std::move(files);
+  package.configFiles = project.msi->configFiles;
   package.startService = project.msi->startService;
   return package;
 }
@@ -121,20 +134,32 @@ bool runTool(const std::vector<std::string>& argv, const fs::path& directory, st
 // places it by the order of the other actions, and after the files when they are placed by
 // Before/After; it must come before any file is installed, since Windows cannot replace the
 // executable while the earlier version's service runs it.
-bool buildWithWixl(const fs::path& directory, const std::string& source, const std::string& msi,
+// The configuration files' components: wixl ignores NeverOverwrite and Permanent.
+bool buildWithWixl(const fs::path& directory, const WixSource& source, const std::string& msi,
                    std::string& error) {
   const std::string building = msi + ".part";
+  const std::string sourceFile = msi + ".wxs.part";
   std::error_code ec;
   fs::remove(directory / pathFromUtf8(building), ec);
+  std::vector<std::string> mends = {
+      "msibuild",
+      building,
+      "-q",
+      "UPDATE CustomAction SET Type = " + std::to_string(kUndoInstallActionType) +
+          " WHERE Action = '" + kUndoInstallAction + "'",
+      "-q",
+      "UPDATE InstallExecuteSequence SET Sequence = 1401 WHERE Action = "
+      "'RemoveExistingProducts'"};
+  for (const std::string& component : source.configComponents) {
+    mends.insert(mends.end(), {"-q", "UPDATE Component SET Attributes = " +
+                                         std::to_string(kConfigFileComponentAttributes) +
+                                         " WHERE Component = '" + component + "'"});
+  }
   const bool built =
-      runTool({"wixl", "--arch", "x64", "-o", building, source}, directory, error) &&
-      runTool({"msibuild", building, "-q",
-               "UPDATE CustomAction SET Type = " + std::to_string(kUndoInstallActionType) +
-                   " WHERE Action = '" + kUndoInstallAction + "'",
-               "-q",
-               "UPDATE InstallExecuteSequence SET Sequence = 1401 WHERE Action = "
-               "'RemoveExistingProducts'"},
-              directory, error);
+      writeFileAtomically(directory / pathFromUtf8(sourceFile), source.text, error) &&
+      runTool({"wixl", "--arch", "x64", "-o", building, sourceFile}, directory, error) &&
+      runTool(mends, directory, error);
+  fs::remove(directory / pathFromUtf8(sourceFile), ec);
   if (built) fs::rename(directory / pathFromUtf8(building), directory / pathFromUtf8(msi), ec);
   if (!built || ec) {
     if (ec) error = msi + ": " + ec.message();
@@ -162,7 +187,7 @@ bool writeMsi(const Project& project, const fs::path& executable, std::ostream& 
   const fs::path source = fs::path(executable).replace_extension(".wxs");
   const fs::path msi = fs::path(executable).replace_extension(".msi");
   std::string error;
-  if (!writeFileAtomically(source, wixSource(package), error)) {
+  if (!writeFileAtomically(source, wixSource(package).text, error)) {
     err << "zpack: " << error << "\n";
     return false;
   }
@@ -173,7 +198,7 @@ bool writeMsi(const Project& project, const fs::path& executable, std::ostream& 
       << stem << ".wxs && light -out " << stem << ".msi " << stem << ".wixobj (docs/msi.md)\n";
   return true;
 #else
-  if (!buildWithWixl(directory, stem + ".wxs", stem + ".msi", error)) {
+  if (!buildWithWixl(directory, wixSource(package, true), stem + ".msi", error)) {
     err << "zpack: msi: " << error << "\n";
     if (error.rfind("wixl: ", 0) == 0 || error.rfind("msibuild: ", 0) == 0) {
       err << "zpack: (the package is built with wixl and msibuild of msitools: on Debian, "

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <map>
 #include <random>
+#include <set>
 #include <string_view>
 
 namespace zpack {
@@ -101,6 +102,9 @@ class Writer {
  public:
   std::string text;
   std::vector<std::string> components;
+  std::vector<std::string> configComponents;
+  std::set<std::string> configFiles;
+  bool forWixl = false;
 
   void line(int depth, std::string_view content) {
     text.append(static_cast<size_t>(depth) * 2, ' ');
@@ -112,7 +116,11 @@ class Writer {
   // on its own, and a new version replaces exactly the files that changed.
   void file(int depth, const std::string& id, const std::string& source) {
     components.push_back(id);
-    line(depth, join({"<Component Id=\"", id, "\" Guid=\"*\" Win64=\"yes\">"}));
+    const bool config = configFiles.count(source) != 0;
+    if (config) configComponents.push_back(id);
+    const std::string_view keep =
+        config && !forWixl ? " NeverOverwrite=\"yes\" Permanent=\"yes\"" : "";
+    line(depth, join({"<Component Id=\"", id, "\" Guid=\"*\" Win64=\"yes\"", keep, ">"}));
     line(depth + 1,
          join({"<File Id=\"", id, "\" Source=\"", escaped(source), "\" KeyPath=\"yes\" />"}));
     line(depth, "</Component>");
@@ -137,8 +145,10 @@ class Writer {
 
 }  // namespace
 
-std::string wixSource(const PackageDescription& package) {
+WixSource wixSource(const PackageDescription& package, bool forWixl) {
   Writer w;
+  w.forWixl = forWixl;
+  w.configFiles.insert(package.configFiles.begin(), package.configFiles.end());
   const std::string stem = escaped(package.executable.substr(0, package.executable.rfind('.')));
   const std::string product = escaped(package.productName);
   w.line(0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
@@ -197,7 +207,7 @@ std::string wixSource(const PackageDescription& package) {
   w.line(2, "</InstallExecuteSequence>");
   w.line(1, "</Product>");
   w.line(0, "</Wix>");
-  return w.text;
+  return {w.text, w.configComponents};
 }
 
 }  // namespace zpack

@@ -17,6 +17,8 @@ struct PackageDescription {
   std::string productCode;         // "{...}", new for every package
   std::string executable;          // the executable's file name
   std::vector<std::string> files;  // beside it, '/' separated, sorted
+  // Of `files`, those the customer edits: installed only when absent, never overwritten, kept.
+  std::vector<std::string> configFiles;
   bool startService = true;
 };
 
@@ -43,6 +45,20 @@ inline constexpr int kUndoInstallActionType =
     | 0x400   // deferred, in the install script
     | 0x800;  // as LocalSystem, not as the user
 
-std::string wixSource(const PackageDescription& package);
+// A configuration file's component: 64-bit, permanent (kept at uninstall, so that a major upgrade,
+// which removes the earlier version first, keeps it too) and never overwritten when its file
+// exists. wixl ignores the source's NeverOverwrite and Permanent; msi_package.cpp writes them.
+inline constexpr int kConfigFileComponentAttributes = 0x100 | 0x10 | 0x80;
+
+// The WiX source, and for the package wixl builds, the configuration files' component ids whose
+// attributes it must mend.
+struct WixSource {
+  std::string text;
+  std::vector<std::string> configComponents;
+};
+
+// `forWixl`: the source wixl builds from, without the attributes it does not know (it would warn
+// of each); the one written beside the package states them, for the WiX Toolset.
+WixSource wixSource(const PackageDescription& package, bool forWixl = false);
 
 }  // namespace zpack

@@ -30,7 +30,7 @@ const std::map<std::string_view, std::set<std::string_view>>& sectionKeys() {
         {"splash", {}},
         {"files", {"include"}},
         {"product", {"name", "version", "manufacturer"}},
-        {"msi", {"upgrade_code", "start_service", "include"}},
+        {"msi", {"upgrade_code", "start_service", "include", "config_files"}},
     };
     for (const KeyInfo& k : keyTable()) {
       if (k.setting == Setting::Derived) continue;

@@ -41,6 +41,10 @@ struct MsiSettings {
   // class path, the module path and the bundled runtimes name; '/' or '\\' separated.
   std::vector<std::string> include;
   std::vector<std::string> includeOrigins;  // "app.toml:31: msi.include[0]", for later errors
+  // Files of the package that the customer edits ('/' separated): installed only when absent,
+  // never overwritten by an upgrade or a repair, kept at uninstall.
+  std::vector<std::string> configFiles;
+  std::vector<std::string> configFileOrigins;  // "app.toml:32: msi.config_files[0]"
 };
 
 struct Project {

@@ -75,6 +75,25 @@ void Loader::loadMsi() {
       }
     }
   }
+  if (const toml::node* node = msi->get("config_files")) {
+    if (const toml::array* array = asArray(*node, "msi.config_files")) {
+      for (size_t i = 0; i < array->size(); ++i) {
+        const std::string path = indexed("msi.config_files", i);
+        const std::string* text = asString((*array)[i], path);
+        if (!text) continue;
+        const Place place = placeOf(*text);
+        if (place.kind != PlaceKind::Inside) {
+          fail((*array)[i], path,
+               "expected a file of the package below the executable's directory, such as "
+               "\"conf\\\\app.properties\"");
+          continue;
+        }
+        settings.configFiles.push_back(place.path);
+        settings.configFileOrigins.push_back(
+            file_ + ":" + std::to_string((*array)[i].source().begin.line) + ": " + path);
+      }
+    }
+  }
   // What Windows Installer needs of the product. Its name is the directory under Program Files.
   for (const auto& [text, path] :
        {std::pair{&project_.product.name, "product.name"},

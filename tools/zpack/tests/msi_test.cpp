@@ -121,15 +121,18 @@ TEST(MsiPackage, FileNamesBeyondAsciiAreRefused) {
 }
 
 TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
-  PackageDescription package{"Lager & Co <Süd>",
-                             "Acme \"Tools\"",
-                             "1.2.3",
-                             "{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D11}",
-                             "{00000000-0000-4000-8000-000000000001}",
-                             "Lager.exe",
-                             {"app.jar", "jre/bin/server/jvm.dll", "jre/release"},
-                             true};
-  const std::string source = wixSource(package);
+  PackageDescription package{
+      "Lager & Co <Süd>",
+      "Acme \"Tools\"",
+      "1.2.3",
+      "{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D11}",
+      "{00000000-0000-4000-8000-000000000001}",
+      "Lager.exe",
+      {"app.jar", "conf/app.properties", "jre/bin/server/jvm.dll", "jre/release"},
+      {"conf/app.properties"},
+      true};
+  const WixSource written = wixSource(package);
+  const std::string& source = written.text;
   for (const char* expected : {
            "Name=\"Lager &amp; Co &lt;Süd&gt;\"",
            "Manufacturer=\"Acme &quot;Tools&quot;\"",
@@ -137,10 +140,13 @@ TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
            "InstallScope=\"perMachine\"",
            "<Directory Id=\"ProgramFiles64Folder\">",
            "<File Id=\"ServiceExecutable\" Source=\"Lager.exe\" KeyPath=\"yes\" />",
-           "<Directory Id=\"d1\" Name=\"jre\">",
-           "<File Id=\"f2\" Source=\"jre/release\" KeyPath=\"yes\" />",
-           "<File Id=\"f3\" Source=\"jre/bin/server/jvm.dll\" KeyPath=\"yes\" />",
-           "<ComponentRef Id=\"f3\" />",
+           "<Directory Id=\"d2\" Name=\"jre\">",
+           "<File Id=\"f3\" Source=\"jre/release\" KeyPath=\"yes\" />",
+           "<File Id=\"f4\" Source=\"jre/bin/server/jvm.dll\" KeyPath=\"yes\" />",
+           "<ComponentRef Id=\"f4\" />",
+           // The customer's file: never overwritten, kept at uninstall.
+           "<Component Id=\"f2\" Guid=\"*\" Win64=\"yes\" NeverOverwrite=\"yes\" "
+           "Permanent=\"yes\">",
            "ExeCommand=\"/install\" Execute=\"deferred\" Impersonate=\"no\" Return=\"check\"",
            "Id=\"UndoInstallService\" FileKey=\"ServiceExecutable\" ExeCommand=\"/uninstall\" "
            "Execute=\"rollback\"",
@@ -149,8 +155,11 @@ TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
        }) {
     EXPECT_NE(source.find(expected), std::string::npos) << expected << "\n" << source;
   }
+  EXPECT_EQ(written.configComponents, std::vector<std::string>{"f2"});
+  // What wixl builds from leaves out what it does not know; zpack writes it into the package.
+  EXPECT_EQ(wixSource(package, true).text.find("NeverOverwrite"), std::string::npos);
   package.startService = false;
-  EXPECT_EQ(wixSource(package).find("StartService"), std::string::npos);
+  EXPECT_EQ(wixSource(package).text.find("StartService"), std::string::npos);
 }
 
 TEST(MsiSource, NewGuidsAreVersion4AndDiffer) {
