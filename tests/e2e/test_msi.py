@@ -4,6 +4,7 @@ across an upgrade, nothing left after an uninstall or a failed install."""
 from __future__ import annotations
 
 import re
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -93,6 +94,8 @@ def clean():
         for code, _ in products():
             msiexec("/x", code)
         services.remove(SERVICE)
+        # What an uninstall keeps: the customer's configuration files.
+        shutil.rmtree(install_dir(), ignore_errors=True)
     remove_all()
     yield
     remove_all()
@@ -221,6 +224,20 @@ def test_an_edited_configuration_file_survives_an_upgrade_and_the_uninstall(tmp_
     assert not (install_dir() / "PackageTest.exe").exists()
 
 
+@pytest.mark.parametrize("directory", ["C:\\Zarvo Outside\\",
+                                       "C:\\Program Files\\..\\Zarvo Outside\\"])
+def test_an_installation_directory_outside_program_files_is_refused(tmp_path, apps_jar, clean,
+                                                                    directory):
+    """The service runs with LocalSystem's rights: from a directory that ordinary users may write
+    (at the root of C:, Authenticated Users may modify), any of them could run code as it."""
+    msi = package(tmp_path / "app", apps_jar, "1.0.0")
+    result = msiexec("/i", windows_path(msi), f"INSTALLDIR={directory}")
+    assert result.code in (1603 % 256, 1627 % 256), result.stdout + result.stderr
+    assert not (WINEPREFIX / "drive_c" / "Zarvo Outside").exists()
+    assert products() == []
+    assert services.query(SERVICE) is None
+
+
 def test_a_missing_file_of_the_package_stops_zpack_before_it_writes_anything(tmp_path, apps_jar):
     directory = beside(tmp_path / "app", apps_jar, runtime=False)
     (directory / "App.toml").write_text(project("1.0", msi='include = ["conf"]'))
@@ -262,7 +279,10 @@ def test_the_undo_and_the_upgrade_order_are_what_windows_needs(tmp_path, apps_ja
         "InstallInitialize"]
     assert (sequence["UninstallService"] < sequence["RemoveFiles"] < sequence["InstallFiles"] <
             sequence["InstallService"] < sequence["UndoInstallService"] < sequence["StartService"])
+    # The refusal of a directory outside Program Files, once the directories are resolved.
+    assert sequence["CostFinalize"] < sequence["RefuseInstallDir"] < sequence["InstallValidate"]
     types = {row[0]: int(row[1]) for row in table(msi, "CustomAction")}
+    assert types["RefuseInstallDir"] == 19  # an error that ends the install
     rollback, in_script, elevated, exe_file = 0x100, 0x400, 0x800, 18
     assert types["UndoInstallService"] & (rollback | in_script | elevated | 0x3F) == (
         rollback | in_script | elevated | exe_file)

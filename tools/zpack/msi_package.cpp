@@ -133,8 +133,9 @@ bool runTool(const std::vector<std::string>& argv, const fs::path& directory, st
 // writes a rollback action as one that runs at once. The removal of an earlier version: wixl
 // places it by the order of the other actions, and after the files when they are placed by
 // Before/After; it must come before any file is installed, since Windows cannot replace the
-// executable while the earlier version's service runs it.
-// The configuration files' components: wixl ignores NeverOverwrite and Permanent.
+// executable while the earlier version's service runs it. The configuration files' components:
+// wixl ignores NeverOverwrite and Permanent. The refusal of an installation directory outside
+// Program Files: wixl knows no error actions.
 bool buildWithWixl(const fs::path& directory, const WixSource& source, const std::string& msi,
                    std::string& error) {
   const std::string building = msi + ".part";
@@ -150,6 +151,15 @@ bool buildWithWixl(const fs::path& directory, const WixSource& source, const std
       "-q",
       "UPDATE InstallExecuteSequence SET Sequence = 1401 WHERE Action = "
       "'RemoveExistingProducts'"};
+  // Appended piece by piece: GCC 12 warns falsely about long chains of operator+ at -O3.
+  std::string action = "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('";
+  action.append(kRefuseInstallDirAction).append("', 19, '', '");
+  action.append(kRefuseInstallDirMessage).append("')");
+  std::string sequence =
+      "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('";
+  sequence.append(kRefuseInstallDirAction).append("', '").append(kRefuseInstallDirCondition);
+  sequence.append("', ").append(std::to_string(kRefuseInstallDirSequence)).append(")");
+  mends.insert(mends.end(), {"-q", action, "-q", sequence});
   for (const std::string& component : source.configComponents) {
     mends.insert(mends.end(), {"-q", "UPDATE Component SET Attributes = " +
                                          std::to_string(kConfigFileComponentAttributes) +

@@ -191,12 +191,21 @@ WixSource wixSource(const PackageDescription& package, bool forWixl) {
   if (package.startService) action("StartService", "/start", "deferred", "check");
   // An uninstall goes on when the service is gone already (removed by hand).
   action("UninstallService", "/uninstall", "deferred", "ignore");
+  if (!forWixl) {
+    w.line(2, join({"<CustomAction Id=\"", kRefuseInstallDirAction, "\" Error=\"",
+                    escaped(kRefuseInstallDirMessage), "\" />"}));
+  }
   // Fixed places in the sequence: the stop and removal where Windows Installer stops and deletes
   // services (before the files go), the registration where it installs and starts them (after
   // the files are in place). The undo comes after the registration, so that it is armed only
   // when the registration succeeded: a failed one changed nothing, and a service of that name
   // that belongs to another program must stay.
   w.line(2, "<InstallExecuteSequence>");
+  if (!forWixl) {
+    w.line(3, join({"<Custom Action=\"", kRefuseInstallDirAction, "\" Sequence=\"",
+                    std::to_string(kRefuseInstallDirSequence), "\">",
+                    escaped(kRefuseInstallDirCondition), "</Custom>"}));
+  }
   w.line(3, "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\"</Custom>");
   w.line(3, "<Custom Action=\"InstallService\" Sequence=\"5850\">NOT Installed</Custom>");
   w.line(3, join({"<Custom Action=\"", kUndoInstallAction,

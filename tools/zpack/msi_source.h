@@ -45,6 +45,20 @@ inline constexpr int kUndoInstallActionType =
     | 0x400   // deferred, in the install script
     | 0x800;  // as LocalSystem, not as the user
 
+// The action that refuses an installation directory outside Program Files, and its condition: a
+// service runs with its account's rights (LocalSystem's, usually), so whoever can change its
+// files runs code with them, and outside Program Files ordinary users often can (Authenticated
+// Users may modify what is made at the root of C:\). wixl knows no error actions: msi_package.cpp
+// adds it to the package; neither text holds a single quote, which its SQL cannot write.
+inline constexpr const char* kRefuseInstallDirAction = "RefuseInstallDir";
+inline constexpr int kRefuseInstallDirSequence = 1001;  // right after CostFinalize
+inline constexpr const char* kRefuseInstallDirCondition =
+    "NOT Installed AND (NOT (INSTALLDIR ~<< ProgramFiles64Folder) OR INSTALLDIR >< \"..\")";
+inline constexpr const char* kRefuseInstallDirMessage =
+    "[ProductName] runs as a Windows service, with the rights of its account: it must be "
+    "installed below [ProgramFiles64Folder], where only administrators can change its files, "
+    "not in [INSTALLDIR].";
+
 // A configuration file's component: 64-bit, permanent (kept at uninstall, so that a major upgrade,
 // which removes the earlier version first, keeps it too) and never overwritten when its file
 // exists. wixl ignores the source's NeverOverwrite and Permanent; msi_package.cpp writes them.
