@@ -69,7 +69,12 @@ def start_wine_session(extra: dict[str, str] | None = None, stderr: Path | None 
     ended (a `reg import` then timed out at the start of a run)."""
     # wine-prefix returns with no server of the prefix running: a persistent server can only
     # start while no other one does.
-    subprocess.run([str(WINE_PREFIX_SCRIPT)], **_quiet(extra), timeout=300, check=True)
+    # Its messages say why a new prefix could not start programs; Wine's processes write to a log
+    # of its own, so no long-lived process holds this pipe.
+    made = subprocess.run([str(WINE_PREFIX_SCRIPT)], **{**_quiet(extra), "stderr": subprocess.PIPE},
+                          timeout=300)
+    if made.returncode != 0:
+        raise RuntimeError(f"{WINE_PREFIX_SCRIPT} failed:\n{made.stderr.decode(errors='replace')}")
     subprocess.run(["wineserver", "-p"], **_quiet(extra), timeout=60)
     # With `stderr`, the session's processes (the service manager and every service it starts)
     # write Wine's messages there.
