@@ -185,6 +185,53 @@ def test_a_failed_install_is_rolled_back_and_leaves_nothing_behind(tmp_path, app
     assert services.config(SERVICE)["ImagePath"] == other
 
 
+def registration() -> dict[str, str] | None:
+    """The service's registry values; an empty Group is no group, as none is (an /install over an
+    entry clears the group, and writes it so)."""
+    values = services.config(SERVICE)
+    return values and {k: v for k, v in values.items() if (k, v) != ("Group", "")}
+
+
+def msibuild(msi: Path, query: str) -> None:
+    """A fault put into a built package: one of its steps then fails as it would on a machine."""
+    subprocess.run(["msibuild", str(msi), "-q", query], check=True, timeout=60)
+
+
+def failing_upgrade(tmp_path: Path, apps_jar: Path, failure: str) -> Path:
+    """Version 1.1 of the test package, made to fail at one point of its upgrade."""
+    if failure == "the new version's /install":
+        # Wine's service manager refuses delayed automatic start (error 124).
+        text = project("1.1.0").replace("auto_start = true",
+                                        "auto_start = true\ndelayed_auto_start = true")
+        exe = pack(beside(tmp_path / "1.1", apps_jar), text, name="PackageTest")
+        return exe.with_suffix(".msi")
+    msi = package(tmp_path / "1.1", apps_jar, "1.1.0")
+    # A start that the service manager refuses (a service that does not exist).
+    msibuild(msi, "UPDATE CustomAction SET Target = '/start ZarvoNoSuchService' "
+                  "WHERE Action = 'StartService'")
+    return msi
+
+
+@pytest.mark.parametrize("failure", ["the new version's /install", "the new version's /start"])
+def test_a_failed_upgrade_leaves_the_earlier_version_installed_and_running(tmp_path, apps_jar,
+                                                                            clean, failure):
+    first = package(tmp_path / "1.0", apps_jar, "1.0.0")
+    second = failing_upgrade(tmp_path, apps_jar, failure)
+    assert msiexec("/i", windows_path(first)).code == 0
+    assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
+    before = (products(), installed_files(), registration())
+
+    result = msiexec("/i", windows_path(second))
+    assert result.code in (1603 % 256, 1627 % 256), result.stdout + result.stderr
+    assert (products(), installed_files(), registration()) == before
+    assert (install_dir() / "PackageTest.exe").read_bytes() == first.with_suffix(".exe").read_bytes()
+    assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
+    # The earlier version is whole: it is removed as any installed version is.
+    assert msiexec("/x", windows_path(first)).code == 0
+    assert (products(), services.query(SERVICE)) == ([], None)
+    assert not install_dir().exists()
+
+
 CONFIG = 'include = ["conf"]\nconfig_files = ["conf\\\\app.properties"]'
 
 
@@ -269,26 +316,33 @@ def table(msi: Path, name: str) -> list[list[str]]:
 
 
 def test_the_undo_and_the_upgrade_order_are_what_windows_needs(tmp_path, apps_jar):
-    """Two things Wine does not show, read from the package itself. On Windows a running executable
-    cannot be replaced: the earlier version, with its service, is removed before any file is
-    installed. And the undo of the registration runs only in a rollback, in the elevated script
-    (wixl writes a rollback action as one that runs at once)."""
+    """What Wine does not show, read from the package itself. An upgrade sets the earlier version
+    aside (its service stopped: Windows cannot replace a running executable) before any file is
+    replaced, with the action that brings it back armed before; the earlier version is removed
+    only once the new one is in, and the new one registers as a product after that removal. The
+    rollback actions run only in a rollback, in the elevated script (wixl writes a rollback action
+    as one that runs at once)."""
     msi = package(tmp_path / "app", apps_jar, "1.0.0")
     sequence = {row[0]: int(row[2]) for row in table(msi, "InstallExecuteSequence")}
-    assert sequence["InstallValidate"] < sequence["RemoveExistingProducts"] < sequence[
-        "InstallInitialize"]
-    assert (sequence["UninstallService"] < sequence["RemoveFiles"] < sequence["InstallFiles"] <
-            sequence["InstallService"] < sequence["UndoInstallService"] < sequence["StartService"])
+    order = ["InstallInitialize", "BringEarlierVersionBack", "SetEarlierVersionAside",
+             "RemoveFiles", "InstallFiles", "InstallService", "UndoInstallService", "StartService",
+             "InstallExecute", "RemoveExistingProducts", "RegisterProduct", "PublishProduct",
+             "EndUpgrade", "InstallFinalize"]
+    assert sorted(order, key=sequence.get) == order, sequence
     # The refusal of a directory outside Program Files, once the directories are resolved.
     assert sequence["CostFinalize"] < sequence["RefuseInstallDir"] < sequence["InstallValidate"]
     types = {row[0]: int(row[1]) for row in table(msi, "CustomAction")}
     assert types["RefuseInstallDir"] == 19  # an error that ends the install
-    rollback, in_script, elevated, exe_file = 0x100, 0x400, 0x800, 18
-    assert types["UndoInstallService"] & (rollback | in_script | elevated | 0x3F) == (
-        rollback | in_script | elevated | exe_file)
-    for action in ["InstallService", "StartService", "UninstallService"]:
-        assert types[action] & (rollback | in_script | elevated | 0x3F) == (
-            in_script | elevated | exe_file), action
+    ignored, rollback, in_script, elevated = 0x40, 0x100, 0x400, 0x800
+    exe_file, dll_binary = 18, 1
+    kinds = {"UndoInstallService": ignored | rollback | in_script | elevated | exe_file,
+             "InstallService": in_script | elevated | exe_file,
+             "StartService": in_script | elevated | exe_file,
+             "UninstallService": ignored | in_script | elevated | exe_file,
+             "BringEarlierVersionBack": ignored | rollback | in_script | elevated | dll_binary,
+             "SetEarlierVersionAside": in_script | elevated | dll_binary,
+             "EndUpgrade": in_script | elevated | dll_binary}
+    assert {action: types[action] & 0xFFF for action in kinds} == kinds
 
 
 def test_a_signed_executable_is_packaged_as_signed(tmp_path, apps_jar):

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "msi_package.h"
 #include "pack.h"
 #include "project.h"
 
@@ -96,6 +97,7 @@ int run(int argc, char** argv) {
     }
     return zpack::runDump(zpack::pathFromUtf8(executable), std::cout, std::cerr);
   }
+  const fs::path ownDirectory = ownExecutable(argv[0]).parent_path();
   if (msi->parsed()) {
     if (!project.empty() || !output.empty() || !stub.empty() || withoutMsi) {
       std::cerr << "zpack: msi takes its project file and -o after the word msi\n";
@@ -104,6 +106,7 @@ int run(int argc, char** argv) {
     zpack::PackRequest request;
     request.project = zpack::pathFromUtf8(msiProject);
     if (!msiExecutable.empty()) request.output = zpack::pathFromUtf8(msiExecutable);
+    request.msiActions = ownDirectory / zpack::kMsiActionsDll;
     return zpack::runMsi(request, std::cout, std::cerr);
   }
   if (project.empty()) {
@@ -115,8 +118,8 @@ int run(int argc, char** argv) {
   if (!output.empty()) request.output = zpack::pathFromUtf8(output);
   if (!stub.empty()) request.stub = zpack::pathFromUtf8(stub);
   request.withoutMsi = withoutMsi;
-  const fs::path ownDirectory = ownExecutable(argv[0]).parent_path();
   request.defaultStub = ownDirectory / "launcher.exe";
+  request.msiActions = ownDirectory / zpack::kMsiActionsDll;
   request.defaultRuntimeJar = ownDirectory / zpack::kRuntimeJarName;
   return zpack::runPack(request, std::cout, std::cerr);
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "config/keys.h"
 #include "file_io.h"
 #include "msi_layout.h"
 #include "msi_source.h"
@@ -79,8 +80,17 @@ std::optional<std::vector<std::string>> filesBeside(const Project& project,
   return files;
 }
 
+bool msiActionsPresent(const fs::path& msiActions, std::ostream& err) {
+  std::error_code ec;
+  if (fs::is_regular_file(msiActions, ec)) return true;
+  err << "zpack: msi: " << displayPath(msiActions)
+      << " is missing: every package carries it; it is built with zpack.exe and launcher.exe "
+         "(cmake --build --preset win64 puts it in dist/, beside zpack)\n";
+  return false;
+}
+
 PackageDescription describe(const Project& project, const fs::path& executable,
-                            std::vector<std::string> files) {
+                            const fs::path& msiActions, std::vector<std::string> files) {
   PackageDescription package;
   package.productName =
       project.product.name.empty() ? stemOf(executable) : utf16ToUtf8(project.product.name);
@@ -93,6 +103,9 @@ PackageDescription describe(const Project& project, const fs::path& executable,
   package.files = std::move(files);
   package.configFiles = project.msi->configFiles;
   package.startService = project.msi->startService;
+  const auto name = project.block.records.find(zarvo::key::kServiceName);
+  if (name != project.block.records.end()) package.serviceName = latin1ToUtf8(name->second);
+  package.msiActions = displayPath(fs::absolute(msiActions));
   return package;
 }
 
@@ -129,11 +142,11 @@ bool runTool(const std::vector<std::string>& argv, const fs::path& directory, st
   return true;
 }
 
-// wixl, then the mends of what wixl does not write as the source states. The undo action: wixl
-// writes a rollback action as one that runs at once. The removal of an earlier version: wixl
-// places it by the order of the other actions, and after the files when they are placed by
-// Before/After; it must come before any file is installed, since Windows cannot replace the
-// executable while the earlier version's service runs it. The configuration files' components:
+// wixl, then the mends of what wixl does not write as the source states. The two rollback
+// actions: wixl writes them as actions that run at once. The removal of an earlier version: wixl
+// knows no Schedule and places it by the order of the other actions; it must come after
+// InstallExecute, once the new version is in and its service registered, so that a failure
+// before leaves the earlier version installed. The configuration files' components:
 // wixl ignores NeverOverwrite and Permanent. The refusal of an installation directory outside
 // Program Files: wixl knows no error actions.
 bool buildWithWixl(const fs::path& directory, const WixSource& source, const std::string& msi,
@@ -149,8 +162,12 @@ bool buildWithWixl(const fs::path& directory, const WixSource& source, const std
       "UPDATE CustomAction SET Type = " + std::to_string(kUndoInstallActionType) +
           " WHERE Action = '" + kUndoInstallAction + "'",
       "-q",
-      "UPDATE InstallExecuteSequence SET Sequence = 1401 WHERE Action = "
-      "'RemoveExistingProducts'"};
+      "UPDATE CustomAction SET Type = " + std::to_string(kBringBackActionType) +
+          " WHERE Action = '" + kBringBackAction + "'",
+      "-q",
+      "UPDATE InstallExecuteSequence SET Sequence = " +
+          std::to_string(kRemoveExistingProductsSequence) +
+          " WHERE Action = 'RemoveExistingProducts'"};
   // Appended piece by piece: GCC 12 warns falsely about long chains of operator+ at -O3.
   std::string action = "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('";
   action.append(kRefuseInstallDirAction).append("', 19, '', '");
@@ -182,15 +199,17 @@ bool buildWithWixl(const fs::path& directory, const WixSource& source, const std
 
 }  // namespace
 
-bool checkMsiInputs(const Project& project, const fs::path& executable, std::ostream& err) {
-  return filesBeside(project, executable, err).has_value();
+bool checkMsiInputs(const Project& project, const fs::path& executable, const fs::path& msiActions,
+                    std::ostream& err) {
+  return msiActionsPresent(msiActions, err) && filesBeside(project, executable, err).has_value();
 }
 
-bool writeMsi(const Project& project, const fs::path& executable, std::ostream& out,
-              std::ostream& err) {
+bool writeMsi(const Project& project, const fs::path& executable, const fs::path& msiActions,
+              std::ostream& out, std::ostream& err) {
+  if (!msiActionsPresent(msiActions, err)) return false;
   auto files = filesBeside(project, executable, err);
   if (!files) return false;
-  const PackageDescription package = describe(project, executable, std::move(*files));
+  const PackageDescription package = describe(project, executable, msiActions, std::move(*files));
   const fs::path directory =
       executable.parent_path().empty() ? fs::path(".") : executable.parent_path();
   const std::string stem = stemOf(executable);
@@ -208,7 +227,10 @@ bool writeMsi(const Project& project, const fs::path& executable, std::ostream& 
       << stem << ".wxs && light -out " << stem << ".msi " << stem << ".wixobj (docs/msi.md)\n";
   return true;
 #else
-  if (!buildWithWixl(directory, wixSource(package, true), stem + ".msi", error)) {
+  // wixl takes the files it embeds by paths relative to its working directory.
+  PackageDescription forWixl = package;
+  forWixl.msiActions = displayPath(fs::relative(msiActions, directory));
+  if (!buildWithWixl(directory, wixSource(forWixl, true), stem + ".msi", error)) {
     err << "zpack: msi: " << error << "\n";
     if (error.rfind("wixl: ", 0) == 0 || error.rfind("msibuild: ", 0) == 0) {
       err << "zpack: (the package is built with wixl and msibuild of msitools: on Debian, "

@@ -9,13 +9,16 @@
 
 namespace zpack {
 
-// Checks what the package needs before the executable is written (the files beside it);
-// false with the reason on `err`.
+// The custom actions every package carries, beside zpack in dist/ (tools/msi_actions).
+inline constexpr const char* kMsiActionsDll = "zarvo-msi-actions.dll";
+
+// Checks what the package needs before the executable is written (the files beside it, and
+// `msiActions`, the zarvo-msi-actions.dll every package carries); false with the reason on `err`.
 bool checkMsiInputs(const Project& project, const std::filesystem::path& executable,
-                    std::ostream& err);
+                    const std::filesystem::path& msiActions, std::ostream& err);
 
 // After the executable is written: the source, then the package. False with the reason on `err`.
-bool writeMsi(const Project& project, const std::filesystem::path& executable, std::ostream& out,
-              std::ostream& err);
+bool writeMsi(const Project& project, const std::filesystem::path& executable,
+              const std::filesystem::path& msiActions, std::ostream& out, std::ostream& err);
 
 }  // namespace zpack

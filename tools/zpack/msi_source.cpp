@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "name_guid.h"
+
 namespace zpack {
 
 std::string newGuid() {
@@ -78,6 +80,52 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+// A text that Windows Installer formats taken literally: brackets and braces escaped.
+std::string formattedLiteral(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '[' || c == ']' || c == '{' || c == '}') {
+      out.append("[\\").append(1, c).append("]");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string windowsPath(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string componentGuid(std::string_view upgradeCode, std::string_view path) {
+  // Windows compares paths without regard to case; the package's names are ASCII.
+  std::string name = windowsPath(path);
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return guidFromName(upgradeCode, name);
+}
+
+std::string earlierVersionData(const PackageDescription& package) {
+  std::string data = "[INSTALLDIR]|";
+  data.append(formattedLiteral(package.serviceName)).append("|");
+  data.append(formattedLiteral(package.executable)).append("|");
+  data.append(package.startService ? "1|" : "0|");
+  data.append(formattedLiteral(package.executable));
+  for (const std::string& file : package.files) {
+    data.append("|").append(formattedLiteral(windowsPath(file)));
+  }
+  return data;
+}
+
+namespace {
+
 // The files below one directory, and its subdirectories by name.
 struct Tree {
   std::vector<std::string> files;  // relative paths from the install directory
@@ -104,6 +152,7 @@ class Writer {
   std::vector<std::string> components;
   std::vector<std::string> configComponents;
   std::set<std::string> configFiles;
+  std::string upgradeCode;
   bool forWixl = false;
 
   void line(int depth, std::string_view content) {
@@ -113,14 +162,17 @@ class Writer {
   }
 
   // One component per file, each the file's key path: Windows Installer then tracks every file
-  // on its own, and a new version replaces exactly the files that changed.
+  // on its own, and a new version replaces exactly the files that changed. Its GUID is made from
+  // the product's upgrade code and the file's path, the same in every version: the earlier
+  // version, removed after the new one is installed, then leaves the files the two share.
   void file(int depth, const std::string& id, const std::string& source) {
     components.push_back(id);
     const bool config = configFiles.count(source) != 0;
     if (config) configComponents.push_back(id);
     const std::string_view keep =
         config && !forWixl ? " NeverOverwrite=\"yes\" Permanent=\"yes\"" : "";
-    line(depth, join({"<Component Id=\"", id, "\" Guid=\"*\" Win64=\"yes\"", keep, ">"}));
+    line(depth, join({"<Component Id=\"", id, "\" Guid=\"", componentGuid(upgradeCode, source),
+                      "\" Win64=\"yes\"", keep, ">"}));
     line(depth + 1,
          join({"<File Id=\"", id, "\" Source=\"", escaped(source), "\" KeyPath=\"yes\" />"}));
     line(depth, "</Component>");
@@ -148,6 +200,7 @@ class Writer {
 WixSource wixSource(const PackageDescription& package, bool forWixl) {
   Writer w;
   w.forWixl = forWixl;
+  w.upgradeCode = package.upgradeCode;
   w.configFiles.insert(package.configFiles.begin(), package.configFiles.end());
   const std::string stem = escaped(package.executable.substr(0, package.executable.rfind('.')));
   const std::string product = escaped(package.productName);
@@ -162,9 +215,10 @@ WixSource wixSource(const PackageDescription& package, bool forWixl) {
   w.line(2, join({"<Package InstallerVersion=\"500\" Compressed=\"yes\" "
                   "InstallScope=\"perMachine\" Description=\"",
                   product, "\" />"}));
-  w.line(2,
-         "<MajorUpgrade DowngradeErrorMessage=\"A newer version of [ProductName] is already "
-         "installed.\" />");
+  // wixl knows no Schedule: msi_package.cpp places the removal itself.
+  w.line(2, join({"<MajorUpgrade ", forWixl ? "" : "Schedule=\"afterInstallExecute\" ",
+                  "DowngradeErrorMessage=\"A newer version of [ProductName] is already "
+                  "installed.\" />"}));
   w.line(2, "<MediaTemplate EmbedCab=\"yes\" />");
   w.line(2, "<Directory Id=\"TARGETDIR\" Name=\"SourceDir\">");
   w.line(3, "<Directory Id=\"ProgramFiles64Folder\">");
@@ -195,24 +249,62 @@ WixSource wixSource(const PackageDescription& package, bool forWixl) {
     w.line(2, join({"<CustomAction Id=\"", kRefuseInstallDirAction, "\" Error=\"",
                     escaped(kRefuseInstallDirMessage), "\" />"}));
   }
-  // Fixed places in the sequence: the stop and removal where Windows Installer stops and deletes
-  // services (before the files go), the registration where it installs and starts them (after
-  // the files are in place). The undo comes after the registration, so that it is armed only
-  // when the registration succeeded: a failed one changed nothing, and a service of that name
-  // that belongs to another program must stay.
+  // The earlier version during an upgrade: set aside before the first file is replaced, brought
+  // back by a rollback, and after its removal the service made sure of and the copy dropped
+  // (zarvo-msi-actions.dll). Each reads what it
+  // works on from the property of its own name.
+  w.line(2, join({"<Binary Id=\"", kMsiActionsBinary, "\" SourceFile=\"",
+                  escaped(package.msiActions), "\" />"}));
+  auto dllAction = [&](std::string_view id, std::string_view execute, std::string_view result) {
+    w.line(2, join({"<CustomAction Id=\"", id, "\" BinaryKey=\"", kMsiActionsBinary,
+                    "\" DllEntry=\"", id, "\" Execute=\"", execute,
+                    "\" Impersonate=\"no\" Return=\"", result, "\" />"}));
+    w.line(2, join({"<CustomAction Id=\"", id, kActionDataSuffix, "\" Property=\"", id,
+                    "\" Value=\"", escaped(earlierVersionData(package)), "\" />"}));
+  };
+  dllAction(kBringBackAction, "rollback", "ignore");
+  dllAction(kSetAsideAction, "deferred", "check");
+  dllAction(kEndUpgradeAction, "deferred", "check");
+
+  // Fixed places in the sequence. At an upgrade the earlier version's service is stopped and its
+  // files copied aside before any file is replaced (a running executable cannot be), with the
+  // action that brings them back armed before. The registration comes after the files, its undo
+  // after it, so that it is armed only when the registration succeeded: a failed one changed
+  // nothing, and a service of that name that belongs to another program must stay. The earlier
+  // version is removed only once everything else succeeded (after InstallExecute), and its
+  // removal leaves the service alone (UPGRADINGPRODUCTCODE) since the new version has taken it.
   w.line(2, "<InstallExecuteSequence>");
   if (!forWixl) {
     w.line(3, join({"<Custom Action=\"", kRefuseInstallDirAction, "\" Sequence=\"",
                     std::to_string(kRefuseInstallDirSequence), "\">",
                     escaped(kRefuseInstallDirCondition), "</Custom>"}));
   }
-  w.line(3, "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\"</Custom>");
+  int dataSequence = kActionDataSequence;
+  for (const char* id : {kBringBackAction, kSetAsideAction, kEndUpgradeAction}) {
+    w.line(3, join({"<Custom Action=\"", id, kActionDataSuffix, "\" Sequence=\"",
+                    std::to_string(dataSequence++), "\">", kUpgradeCondition, "</Custom>"}));
+  }
+  w.line(3, join({"<Custom Action=\"", kBringBackAction, "\" Sequence=\"",
+                  std::to_string(kBringBackSequence), "\">", kUpgradeCondition, "</Custom>"}));
+  w.line(3, join({"<Custom Action=\"", kSetAsideAction, "\" Sequence=\"",
+                  std::to_string(kBringBackSequence + 1), "\">", kUpgradeCondition, "</Custom>"}));
+  w.line(3,
+         "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\" AND NOT "
+         "UPGRADINGPRODUCTCODE</Custom>");
   w.line(3, "<Custom Action=\"InstallService\" Sequence=\"5850\">NOT Installed</Custom>");
   w.line(3, join({"<Custom Action=\"", kUndoInstallAction,
                   "\" Sequence=\"5860\">NOT Installed</Custom>"}));
   if (package.startService) {
     w.line(3, "<Custom Action=\"StartService\" Sequence=\"5900\">NOT Installed</Custom>");
   }
+  w.line(3,
+         join({"<InstallExecute Sequence=\"", std::to_string(kInstallExecuteSequence), "\" />"}));
+  int registration = kProductRegistrationSequence;
+  for (const char* step : kProductRegistration) {
+    w.line(3, join({"<", step, " Sequence=\"", std::to_string(registration++), "\" />"}));
+  }
+  w.line(3, join({"<Custom Action=\"", kEndUpgradeAction, "\" Sequence=\"",
+                  std::to_string(kEndUpgradeSequence), "\">", kUpgradeCondition, "</Custom>"}));
   w.line(2, "</InstallExecuteSequence>");
   w.line(1, "</Product>");
   w.line(0, "</Wix>");

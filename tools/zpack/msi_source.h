@@ -20,6 +20,8 @@ struct PackageDescription {
   // Of `files`, those the customer edits: installed only when absent, never overwritten, kept.
   std::vector<std::string> configFiles;
   bool startService = true;
+  std::string serviceName;  // UTF-8, as [service] names it
+  std::string msiActions;   // the path of zarvo-msi-actions.dll, which the package carries
 };
 
 // wixl stores a package's texts without a code page, so that Windows Installer would read other
@@ -44,6 +46,43 @@ inline constexpr int kUndoInstallActionType =
     | 0x100   // rollback
     | 0x400   // deferred, in the install script
     | 0x800;  // as LocalSystem, not as the user
+
+// The actions that keep the earlier version whole until an upgrade has succeeded, functions of
+// zarvo-msi-actions.dll (tools/msi_actions). Each reads its data from the property of its own
+// name, which the action of the same name with kActionDataSuffix sets. wixl writes the rollback
+// one as an action that runs at once; msi_package.cpp mends it.
+inline constexpr const char* kMsiActionsBinary = "ZarvoMsiActions";
+inline constexpr const char* kSetAsideAction = "SetEarlierVersionAside";
+inline constexpr const char* kBringBackAction = "BringEarlierVersionBack";
+inline constexpr const char* kEndUpgradeAction = "EndUpgrade";
+inline constexpr const char* kActionDataSuffix = "Data";
+inline constexpr const char* kUpgradeCondition = "WIX_UPGRADE_DETECTED";
+inline constexpr int kActionDataSequence = 1410;  // after InstallValidate, before the script
+inline constexpr int kBringBackSequence = 1890;   // the setting aside right after it
+inline constexpr int kInstallExecuteSequence = 6500;
+inline constexpr int kRemoveExistingProductsSequence = 6510;
+// After the earlier version's removal, the new version's registration as a product: Wine's
+// msiexec deletes a product's whole upgrade code key when it removes the product, the new
+// version's entry in it too, and a later upgrade or downgrade would then not find it.
+inline constexpr const char* kProductRegistration[] = {"RegisterUser", "RegisterProduct",
+                                                       "PublishFeatures", "PublishProduct"};
+inline constexpr int kProductRegistrationSequence = 6520;  // 6520, 6521, ...
+inline constexpr int kEndUpgradeSequence = 6530;           // after the registration
+
+inline constexpr int kBringBackActionType = 1         // a function of a DLL in the Binary table
+                                            | 0x40    // its result is ignored: a rollback goes on
+                                            | 0x100   // rollback
+                                            | 0x400   // deferred, in the install script
+                                            | 0x800;  // as LocalSystem, not as the user
+
+// The data of those actions: "[INSTALLDIR]|service|executable|start|file|file...", `start` 1 when
+// the package starts its service, each file relative to the installation directory with
+// backslashes, escaped for Windows Installer's formatting.
+std::string earlierVersionData(const PackageDescription& package);
+
+// The GUID of the component that installs `path` ('/' separated, relative to the installation
+// directory): the same for the same path in every version of the product.
+std::string componentGuid(std::string_view upgradeCode, std::string_view path);
 
 // The action that refuses an installation directory outside Program Files, and its condition: a
 // service runs with its account's rights (LocalSystem's, usually), so whoever can change its

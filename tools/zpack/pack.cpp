@@ -181,7 +181,7 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
   if (!writeProductInfo(*stubImage, project->product, output, err)) return 1;
   setProductIdentity(*project, output);
   const bool msi = project->msi && !request.withoutMsi;
-  if (msi && !checkMsiInputs(*project, output, err)) return 1;
+  if (msi && !checkMsiInputs(*project, output, request.msiActions, err)) return 1;
 
   bool sectionNamesLost = false;
   auto image = assembleExecutable(*stubImage, project->block, fileData, error, &sectionNamesLost);
@@ -218,7 +218,7 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
   if (project->runtimeJar.add)
     out << ", the launcher's runtime " << kRuntimeJarName << " among them";
   out << ")\n";
-  if (msi && !writeMsi(*project, output, out, err)) return 1;
+  if (msi && !writeMsi(*project, output, request.msiActions, out, err)) return 1;
   return 0;
 }
 
@@ -238,7 +238,7 @@ int runMsi(const PackRequest& request, std::ostream& out, std::ostream& err) {
            "zpack on the project first, or name the executable with -o\n";
     return 1;
   }
-  return writeMsi(*project, executable, out, err) ? 0 : 1;
+  return writeMsi(*project, executable, request.msiActions, out, err) ? 0 : 1;
 }
 
 int runDump(const fs::path& executable, std::ostream& out, std::ostream& err) {

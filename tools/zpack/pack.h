@@ -19,6 +19,7 @@ struct PackRequest {
   std::optional<std::filesystem::path> stub;    // --stub, before the project's `stub`
   std::filesystem::path defaultStub;            // launcher.exe beside zpack itself
   std::filesystem::path defaultRuntimeJar;      // zarvo-runtime.jar beside zpack itself
+  std::filesystem::path msiActions;             // zarvo-msi-actions.dll beside zpack itself
   bool withoutMsi = false;  // --no-msi: an [msi] section waits for a later "zpack msi"
 };
 

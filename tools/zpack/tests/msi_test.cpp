@@ -7,6 +7,7 @@
 #include "msi_layout.h"
 #include "msi_package.h"
 #include "msi_source.h"
+#include "name_guid.h"
 #include "test_support.h"
 
 namespace zpack {
@@ -104,20 +105,30 @@ TEST(MsiLayout, FilesUnderTheSources) {
   EXPECT_NE(error.find("is a symbolic link"), std::string::npos) << error;
 }
 
-// A name the package cannot carry is refused before anything is written.
-TEST(MsiPackage, FileNamesBeyondAsciiAreRefused) {
+// What the package cannot carry, or lacks, is refused before anything is written.
+TEST(MsiPackage, FileNamesBeyondAsciiAndAMissingActionsDllAreRefused) {
   test::TempDir dir;
   std::ofstream(dir.path() / "Gr\xc3\xbc\xc3\x9f\x65.jar") << "x";
+  const fs::path actions = dir.path() / "zpack" / "zarvo-msi-actions.dll";
+  fs::create_directory(actions.parent_path());
+  std::ofstream(actions) << "MZ";
   Project project;
   project.msi = MsiSettings{};
   project.block.records[key::kClassPath] = "A1Gr\xc3\xbc\xc3\x9f\x65.jar;";
   std::ostringstream err;
-  EXPECT_FALSE(checkMsiInputs(project, dir.path() / "App.exe", err));
+  EXPECT_FALSE(checkMsiInputs(project, dir.path() / "App.exe", actions, err));
   EXPECT_NE(err.str().find("e.jar: its name holds letters beyond ASCII"), std::string::npos)
       << err.str();
   project.block.records[key::kClassPath] = "A1App.jar;";
   std::ofstream(dir.path() / "App.jar") << "x";
-  EXPECT_TRUE(checkMsiInputs(project, dir.path() / "App.exe", err)) << err.str();
+  EXPECT_TRUE(checkMsiInputs(project, dir.path() / "App.exe", actions, err)) << err.str();
+
+  fs::remove(actions);
+  std::ostringstream missing;
+  EXPECT_FALSE(checkMsiInputs(project, dir.path() / "App.exe", actions, missing));
+  EXPECT_NE(missing.str().find("zarvo-msi-actions.dll is missing: every package carries it"),
+            std::string::npos)
+      << missing.str();
 }
 
 TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
@@ -130,7 +141,9 @@ TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
       "Lager.exe",
       {"app.jar", "conf/app.properties", "jre/bin/server/jvm.dll", "jre/release"},
       {"conf/app.properties"},
-      true};
+      true,
+      "Lager[1]",
+      "/opt/zarvo/zarvo-msi-actions.dll"};
   const WixSource written = wixSource(package);
   const std::string& source = written.text;
   for (const char* expected : {
@@ -144,14 +157,31 @@ TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
            "<File Id=\"f3\" Source=\"jre/release\" KeyPath=\"yes\" />",
            "<File Id=\"f4\" Source=\"jre/bin/server/jvm.dll\" KeyPath=\"yes\" />",
            "<ComponentRef Id=\"f4\" />",
-           // The customer's file: never overwritten, kept at uninstall.
-           "<Component Id=\"f2\" Guid=\"*\" Win64=\"yes\" NeverOverwrite=\"yes\" "
-           "Permanent=\"yes\">",
+           // The customer's file: never overwritten, kept at uninstall; the GUID is the path's.
+           "<Component Id=\"f2\" Guid=\"{DED1EEEA-950D-502A-B4C4-BFF58ECE50DA}\" Win64=\"yes\" "
+           "NeverOverwrite=\"yes\" Permanent=\"yes\">",
            "ExeCommand=\"/install\" Execute=\"deferred\" Impersonate=\"no\" Return=\"check\"",
            "Id=\"UndoInstallService\" FileKey=\"ServiceExecutable\" ExeCommand=\"/uninstall\" "
            "Execute=\"rollback\"",
            "<Custom Action=\"StartService\" Sequence=\"5900\">NOT Installed</Custom>",
-           "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\"</Custom>",
+           // A newer version that removes this one keeps the service it has taken over.
+           "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\" AND NOT "
+           "UPGRADINGPRODUCTCODE</Custom>",
+           "<MajorUpgrade Schedule=\"afterInstallExecute\"",
+           // The earlier version: set aside before the files, brought back by a rollback.
+           "<Binary Id=\"ZarvoMsiActions\" SourceFile=\"/opt/zarvo/zarvo-msi-actions.dll\" />",
+           "<CustomAction Id=\"BringEarlierVersionBack\" BinaryKey=\"ZarvoMsiActions\" "
+           "DllEntry=\"BringEarlierVersionBack\" Execute=\"rollback\"",
+           "<CustomAction Id=\"SetEarlierVersionAsideData\" Property=\"SetEarlierVersionAside\" "
+           "Value=\"[INSTALLDIR]|Lager[\\[]1[\\]]|Lager.exe|1|Lager.exe|app.jar|conf\\app."
+           "properties|"
+           "jre\\bin\\server\\jvm.dll|jre\\release\" />",
+           "<Custom Action=\"BringEarlierVersionBack\" Sequence=\"1890\">WIX_UPGRADE_DETECTED"
+           "</Custom>",
+           "<Custom Action=\"SetEarlierVersionAside\" Sequence=\"1891\">WIX_UPGRADE_DETECTED"
+           "</Custom>",
+           "<Custom Action=\"EndUpgrade\" Sequence=\"6530\">WIX_UPGRADE_DETECTED"
+           "</Custom>",
        }) {
     EXPECT_NE(source.find(expected), std::string::npos) << expected << "\n" << source;
   }
@@ -160,6 +190,17 @@ TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
   EXPECT_EQ(wixSource(package, true).text.find("NeverOverwrite"), std::string::npos);
   package.startService = false;
   EXPECT_EQ(wixSource(package).text.find("StartService"), std::string::npos);
+}
+
+// Component GUIDs are RFC 4122 version 5 GUIDs of the path, without regard to its case.
+TEST(MsiSource, ComponentGuidsAreNamedGuidsOfThePath) {
+  EXPECT_EQ(guidFromName("{6ba7b810-9dad-11d1-80b4-00c04fd430c8}", "www.example.com"),
+            "{2ED6657D-E927-568B-95E1-2665A8AEA6A2}");
+  const std::string code = "{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D11}";
+  EXPECT_EQ(componentGuid(code, "conf/App.properties"),
+            componentGuid(code, "conf\\app.properties"));
+  EXPECT_NE(componentGuid(code, "conf/app.properties"),
+            componentGuid("{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D12}", "conf/app.properties"));
 }
 
 TEST(MsiSource, NewGuidsAreVersion4AndDiffer) {

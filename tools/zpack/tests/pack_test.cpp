@@ -43,8 +43,12 @@ Outcome pack(const PackRequest& request) {
 PackRequest request(const std::filesystem::path& project, const std::filesystem::path& zpackDir,
                     std::optional<std::filesystem::path> output = std::nullopt,
                     std::optional<std::filesystem::path> stub = std::nullopt) {
-  return {project, std::move(output), std::move(stub), zpackDir / "launcher.exe",
-          zpackDir / "zarvo-runtime.jar"};
+  return {project,
+          std::move(output),
+          std::move(stub),
+          zpackDir / "launcher.exe",
+          zpackDir / "zarvo-runtime.jar",
+          zpackDir / "zarvo-msi-actions.dll"};
 }
 
 Outcome dump(const std::filesystem::path& exe) {
