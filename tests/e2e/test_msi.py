@@ -127,10 +127,12 @@ def test_install_upgrade_and_uninstall(tmp_path, apps_jar, clean):
     # One entry in "Apps": the new version replaced the old one.
     [(second_code, second_version)] = products()
     assert (second_version, second_code != first_code) == ("1.1.0", True)
-    # The service was removed with the old version and registered and started by the new one.
+    # The service runs the new executable, and the copy of the earlier version is gone.
     assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
     assert (install_dir() / "PackageTest.exe").read_bytes() == (
         second.with_suffix(".exe").read_bytes())
+    assert installed_files() == {"PackageTest.exe", "apps.jar", "jre/release",
+                                 "jre/bin/server/jvm.dll"}
 
     # An older version does not replace a newer one.
     result = msiexec("/i", windows_path(first))
@@ -232,6 +234,48 @@ def test_a_failed_upgrade_leaves_the_earlier_version_installed_and_running(tmp_p
     assert not install_dir().exists()
 
 
+def test_an_upgrade_goes_on_when_the_earlier_versions_uninstall_command_fails(tmp_path, apps_jar,
+                                                                             clean):
+    """The earlier version's removal runs its "/uninstall" (under Wine also during an upgrade:
+    Wine's msiexec does not tell that removal from others). Its failure changes nothing: the new
+    version is installed, alone, and its service runs."""
+    first = package(tmp_path / "1.0", apps_jar, "1.0.0")
+    msibuild(first, "UPDATE CustomAction SET Target = '/uninstall ZarvoNoSuchService' "
+                    "WHERE Action = 'UninstallService'")
+    second = package(tmp_path / "1.1", apps_jar, "1.1.0")
+    assert msiexec("/i", windows_path(first)).code == 0
+
+    result = msiexec("/i", windows_path(second))
+    assert result.code == 0, result.stdout + result.stderr
+    assert [version for _, version in products()] == ["1.1.0"]
+    assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
+    assert (install_dir() / "PackageTest.exe").read_bytes() == (
+        second.with_suffix(".exe").read_bytes())
+
+
+def test_a_failed_uninstall_leaves_the_version_installed_and_running(tmp_path, apps_jar, clean):
+    """A step that fails after the service was removed: the rollback brings back the service, as
+    it was and running. (A failure after the files are removed cannot be shown: Wine's msiexec
+    stops its rollback of an uninstall at its own restoring of the files, which fails; Windows
+    restores them, and then runs the same action.)"""
+    msi = package(tmp_path / "app", apps_jar, "1.0.0")
+    msibuild(msi, "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('FailRemoval', "
+                  "3106, 'TARGETDIR', '[System64Folder]cmd.exe /c exit 3')")
+    msibuild(msi, "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES "
+                  "('FailRemoval', 'REMOVE=\"ALL\" AND NOT LET_IT_GO', 3400)")
+    assert msiexec("/i", windows_path(msi)).code == 0
+    assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
+    before = (products(), installed_files(), registration())
+
+    result = msiexec("/x", windows_path(msi))
+    assert result.code in (1603 % 256, 1627 % 256), result.stdout + result.stderr
+    assert (products(), installed_files(), registration()) == before
+    assert services.wait_for_state(SERVICE, services.RUNNING).state == services.RUNNING
+    # Without the fault the same package removes it all.
+    assert msiexec("/x", windows_path(msi), "LET_IT_GO=1").code == 0
+    assert (products(), services.query(SERVICE), install_dir().exists()) == ([], None, False)
+
+
 CONFIG = 'include = ["conf"]\nconfig_files = ["conf\\\\app.properties"]'
 
 
@@ -324,7 +368,7 @@ def test_the_undo_and_the_upgrade_order_are_what_windows_needs(tmp_path, apps_ja
     as one that runs at once)."""
     msi = package(tmp_path / "app", apps_jar, "1.0.0")
     sequence = {row[0]: int(row[2]) for row in table(msi, "InstallExecuteSequence")}
-    order = ["InstallInitialize", "BringEarlierVersionBack", "SetEarlierVersionAside",
+    order = ["InstallInitialize", "BringInstalledVersionBack", "SetInstalledVersionAside",
              "RemoveFiles", "InstallFiles", "InstallService", "UndoInstallService", "StartService",
              "InstallExecute", "RemoveExistingProducts", "RegisterProduct", "PublishProduct",
              "EndUpgrade", "InstallFinalize"]
@@ -339,8 +383,8 @@ def test_the_undo_and_the_upgrade_order_are_what_windows_needs(tmp_path, apps_ja
              "InstallService": in_script | elevated | exe_file,
              "StartService": in_script | elevated | exe_file,
              "UninstallService": ignored | in_script | elevated | exe_file,
-             "BringEarlierVersionBack": ignored | rollback | in_script | elevated | dll_binary,
-             "SetEarlierVersionAside": in_script | elevated | dll_binary,
+             "BringInstalledVersionBack": ignored | rollback | in_script | elevated | dll_binary,
+             "SetInstalledVersionAside": in_script | elevated | dll_binary,
              "EndUpgrade": in_script | elevated | dll_binary}
     assert {action: types[action] & 0xFFF for action in kinds} == kinds
 

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "earlier_version_win.h"
+#include "installed_version_win.h"
 
 namespace {
 
-using zarvo::msi::EarlierVersion;
+using zarvo::msi::InstalledVersion;
 
 std::wstring actionData(MSIHANDLE install) {
   std::wstring value(1, L'\0');
@@ -37,12 +37,13 @@ void logLine(MSIHANDLE install, const std::wstring& text) {
 
 template <class Step>
 UINT run(MSIHANDLE install, Step step) {
-  EarlierVersion earlier;
-  if (!zarvo::msi::ParseEarlierVersion(actionData(install), earlier)) {
+  InstalledVersion installed;
+  if (!zarvo::msi::ParseInstalledVersion(actionData(install), installed)) {
     logLine(install, L"The action's data is incomplete: the package is damaged.");
     return ERROR_INSTALL_FAILURE;
   }
-  const bool done = step(earlier, [install](const std::wstring& line) { logLine(install, line); });
+  const bool done =
+      step(installed, [install](const std::wstring& line) { logLine(install, line); });
   return done ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
 }
 
@@ -50,18 +51,22 @@ UINT run(MSIHANDLE install, Step step) {
 
 extern "C" {
 
-__declspec(dllexport) UINT __stdcall SetEarlierVersionAside(MSIHANDLE install) {
-  return run(install, zarvo::msi::SetEarlierVersionAside);
+__declspec(dllexport) UINT __stdcall SetInstalledVersionAside(MSIHANDLE install) {
+  return run(install, zarvo::msi::SetInstalledVersionAside);
 }
 
 // A rollback action: its failures are logged, and the rollback goes on.
-__declspec(dllexport) UINT __stdcall BringEarlierVersionBack(MSIHANDLE install) {
-  run(install, zarvo::msi::BringEarlierVersionBack);
+__declspec(dllexport) UINT __stdcall BringInstalledVersionBack(MSIHANDLE install) {
+  run(install, zarvo::msi::BringInstalledVersionBack);
   return ERROR_SUCCESS;
 }
 
 __declspec(dllexport) UINT __stdcall EndUpgrade(MSIHANDLE install) {
   return run(install, zarvo::msi::EndUpgrade);
+}
+
+__declspec(dllexport) UINT __stdcall EndRemoval(MSIHANDLE install) {
+  return run(install, zarvo::msi::EndRemoval);
 }
 
 }  // extern "C"

@@ -265,32 +265,31 @@ WixSource wixSource(const PackageDescription& package, bool forWixl) {
   dllAction(kBringBackAction, "rollback", "ignore");
   dllAction(kSetAsideAction, "deferred", "check");
   dllAction(kEndUpgradeAction, "deferred", "check");
+  dllAction(kEndRemovalAction, "deferred", "ignore");
 
-  // Fixed places in the sequence. At an upgrade the earlier version's service is stopped and its
-  // files copied aside before any file is replaced (a running executable cannot be), with the
-  // action that brings them back armed before. The registration comes after the files, its undo
-  // after it, so that it is armed only when the registration succeeded: a failed one changed
-  // nothing, and a service of that name that belongs to another program must stay. The earlier
-  // version is removed only once everything else succeeded (after InstallExecute), and its
-  // removal leaves the service alone (UPGRADINGPRODUCTCODE) since the new version has taken it.
+  // Fixed places in the sequence. At an upgrade or an uninstall the installed version's service
+  // is stopped and its files copied aside before any file is replaced or removed (a running
+  // executable cannot be), with the action that brings them back armed before. The registration
+  // comes after the files, its undo after it, so that it is armed only when the registration
+  // succeeded: a failed one changed nothing, and a service of that name that belongs to another
+  // program must stay. The earlier version is removed only once everything else succeeded (after
+  // InstallExecute), and its removal leaves the service alone (UPGRADINGPRODUCTCODE) since the
+  // new version has taken it.
+  auto custom = [&](std::string_view id, int sequence, std::string_view condition) {
+    w.line(3, join({"<Custom Action=\"", id, "\" Sequence=\"", std::to_string(sequence), "\">",
+                    escaped(condition), "</Custom>"}));
+  };
   w.line(2, "<InstallExecuteSequence>");
   if (!forWixl) {
-    w.line(3, join({"<Custom Action=\"", kRefuseInstallDirAction, "\" Sequence=\"",
-                    std::to_string(kRefuseInstallDirSequence), "\">",
-                    escaped(kRefuseInstallDirCondition), "</Custom>"}));
+    custom(kRefuseInstallDirAction, kRefuseInstallDirSequence, kRefuseInstallDirCondition);
   }
   int dataSequence = kActionDataSequence;
-  for (const char* id : {kBringBackAction, kSetAsideAction, kEndUpgradeAction}) {
-    w.line(3, join({"<Custom Action=\"", id, kActionDataSuffix, "\" Sequence=\"",
-                    std::to_string(dataSequence++), "\">", kUpgradeCondition, "</Custom>"}));
+  for (const char* id : {kBringBackAction, kSetAsideAction, kEndUpgradeAction, kEndRemovalAction}) {
+    custom(join({id, kActionDataSuffix}), dataSequence++, kUpgradeOrRemovalCondition);
   }
-  w.line(3, join({"<Custom Action=\"", kBringBackAction, "\" Sequence=\"",
-                  std::to_string(kBringBackSequence), "\">", kUpgradeCondition, "</Custom>"}));
-  w.line(3, join({"<Custom Action=\"", kSetAsideAction, "\" Sequence=\"",
-                  std::to_string(kBringBackSequence + 1), "\">", kUpgradeCondition, "</Custom>"}));
-  w.line(3,
-         "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\" AND NOT "
-         "UPGRADINGPRODUCTCODE</Custom>");
+  custom(kBringBackAction, kBringBackSequence, kUpgradeOrRemovalCondition);
+  custom(kSetAsideAction, kBringBackSequence + 1, kUpgradeOrRemovalCondition);
+  custom("UninstallService", 1950, kRemovalCondition);
   w.line(3, "<Custom Action=\"InstallService\" Sequence=\"5850\">NOT Installed</Custom>");
   w.line(3, join({"<Custom Action=\"", kUndoInstallAction,
                   "\" Sequence=\"5860\">NOT Installed</Custom>"}));
@@ -303,8 +302,8 @@ WixSource wixSource(const PackageDescription& package, bool forWixl) {
   for (const char* step : kProductRegistration) {
     w.line(3, join({"<", step, " Sequence=\"", std::to_string(registration++), "\" />"}));
   }
-  w.line(3, join({"<Custom Action=\"", kEndUpgradeAction, "\" Sequence=\"",
-                  std::to_string(kEndUpgradeSequence), "\">", kUpgradeCondition, "</Custom>"}));
+  custom(kEndUpgradeAction, kEndSequence, kUpgradeCondition);
+  custom(kEndRemovalAction, kEndSequence + 1, kRemovalCondition);
   w.line(2, "</InstallExecuteSequence>");
   w.line(1, "</Product>");
   w.line(0, "</Wix>");

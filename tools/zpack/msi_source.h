@@ -47,16 +47,22 @@ inline constexpr int kUndoInstallActionType =
     | 0x400   // deferred, in the install script
     | 0x800;  // as LocalSystem, not as the user
 
-// The actions that keep the earlier version whole until an upgrade has succeeded, functions of
-// zarvo-msi-actions.dll (tools/msi_actions). Each reads its data from the property of its own
-// name, which the action of the same name with kActionDataSuffix sets. wixl writes the rollback
-// one as an action that runs at once; msi_package.cpp mends it.
+// The actions that keep the installed version whole until an upgrade or an uninstall has
+// succeeded, functions of zarvo-msi-actions.dll (tools/msi_actions). Each reads its data from
+// the property of its own name, which the action of the same name with kActionDataSuffix sets.
+// wixl writes the rollback one as an action that runs at once; msi_package.cpp mends it.
 inline constexpr const char* kMsiActionsBinary = "ZarvoMsiActions";
-inline constexpr const char* kSetAsideAction = "SetEarlierVersionAside";
-inline constexpr const char* kBringBackAction = "BringEarlierVersionBack";
+inline constexpr const char* kSetAsideAction = "SetInstalledVersionAside";
+inline constexpr const char* kBringBackAction = "BringInstalledVersionBack";
 inline constexpr const char* kEndUpgradeAction = "EndUpgrade";
+inline constexpr const char* kEndRemovalAction = "EndRemoval";
 inline constexpr const char* kActionDataSuffix = "Data";
+// An install that replaces an earlier version, and an uninstall that is not part of one (the
+// removal of the earlier version by a newer one leaves the service and files to the newer one).
 inline constexpr const char* kUpgradeCondition = "WIX_UPGRADE_DETECTED";
+inline constexpr const char* kRemovalCondition = "REMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE";
+inline constexpr const char* kUpgradeOrRemovalCondition =
+    "WIX_UPGRADE_DETECTED OR (REMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE)";
 inline constexpr int kActionDataSequence = 1410;  // after InstallValidate, before the script
 inline constexpr int kBringBackSequence = 1890;   // the setting aside right after it
 inline constexpr int kInstallExecuteSequence = 6500;
@@ -67,7 +73,7 @@ inline constexpr int kRemoveExistingProductsSequence = 6510;
 inline constexpr const char* kProductRegistration[] = {"RegisterUser", "RegisterProduct",
                                                        "PublishFeatures", "PublishProduct"};
 inline constexpr int kProductRegistrationSequence = 6520;  // 6520, 6521, ...
-inline constexpr int kEndUpgradeSequence = 6530;           // after the registration
+inline constexpr int kEndSequence = 6530;                  // after the registration
 
 inline constexpr int kBringBackActionType = 1         // a function of a DLL in the Binary table
                                             | 0x40    // its result is ignored: a rollback goes on

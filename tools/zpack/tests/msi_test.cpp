@@ -165,21 +165,24 @@ TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
            "Execute=\"rollback\"",
            "<Custom Action=\"StartService\" Sequence=\"5900\">NOT Installed</Custom>",
            // A newer version that removes this one keeps the service it has taken over.
-           "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=\"ALL\" AND NOT "
+           "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=&quot;ALL&quot; AND NOT "
            "UPGRADINGPRODUCTCODE</Custom>",
            "<MajorUpgrade Schedule=\"afterInstallExecute\"",
            // The earlier version: set aside before the files, brought back by a rollback.
            "<Binary Id=\"ZarvoMsiActions\" SourceFile=\"/opt/zarvo/zarvo-msi-actions.dll\" />",
-           "<CustomAction Id=\"BringEarlierVersionBack\" BinaryKey=\"ZarvoMsiActions\" "
-           "DllEntry=\"BringEarlierVersionBack\" Execute=\"rollback\"",
-           "<CustomAction Id=\"SetEarlierVersionAsideData\" Property=\"SetEarlierVersionAside\" "
+           "<CustomAction Id=\"BringInstalledVersionBack\" BinaryKey=\"ZarvoMsiActions\" "
+           "DllEntry=\"BringInstalledVersionBack\" Execute=\"rollback\"",
+           "<CustomAction Id=\"SetInstalledVersionAsideData\" "
+           "Property=\"SetInstalledVersionAside\" "
            "Value=\"[INSTALLDIR]|Lager[\\[]1[\\]]|Lager.exe|1|Lager.exe|app.jar|conf\\app."
            "properties|"
            "jre\\bin\\server\\jvm.dll|jre\\release\" />",
-           "<Custom Action=\"BringEarlierVersionBack\" Sequence=\"1890\">WIX_UPGRADE_DETECTED"
-           "</Custom>",
-           "<Custom Action=\"SetEarlierVersionAside\" Sequence=\"1891\">WIX_UPGRADE_DETECTED"
-           "</Custom>",
+           "<Custom Action=\"BringInstalledVersionBack\" Sequence=\"1890\">WIX_UPGRADE_DETECTED OR "
+           "(REMOVE=&quot;ALL&quot; AND NOT UPGRADINGPRODUCTCODE)</Custom>",
+           "<Custom Action=\"SetInstalledVersionAside\" Sequence=\"1891\">WIX_UPGRADE_DETECTED OR "
+           "(REMOVE=&quot;ALL&quot; AND NOT UPGRADINGPRODUCTCODE)</Custom>",
+           "<Custom Action=\"EndRemoval\" Sequence=\"6531\">REMOVE=&quot;ALL&quot; AND NOT "
+           "UPGRADINGPRODUCTCODE</Custom>",
            "<Custom Action=\"EndUpgrade\" Sequence=\"6530\">WIX_UPGRADE_DETECTED"
            "</Custom>",
        }) {

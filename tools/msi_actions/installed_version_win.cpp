@@ -1,4 +1,4 @@
-#include "earlier_version_win.h"
+#include "installed_version_win.h"
 
 #include <algorithm>
 
@@ -13,17 +13,17 @@ namespace {
 constexpr DWORD kMinimumProgressWaitMs = 10'000;
 // However it reports, the wait ends: a service may ask for at most a day to stop.
 constexpr ULONGLONG kLongestStopMs = 25ULL * 60 * 60 * 1000;
-// The earlier executable's "/install" changes one service entry.
+// An executable's "/install" changes one service entry.
 constexpr DWORD kRegistrationWaitMs = 5 * 60 * 1000;
 
-std::wstring asideDir(const EarlierVersion& earlier) {
-  return earlier.installDir + L"earlier-version.tmp\\";
+std::wstring asideDir(const InstalledVersion& installed) {
+  return installed.installDir + L"rollback-copy.tmp\\";
 }
-std::wstring asideFiles(const EarlierVersion& earlier) {
-  return asideDir(earlier) + L"files\\";
+std::wstring asideFiles(const InstalledVersion& installed) {
+  return asideDir(installed) + L"files\\";
 }
-std::wstring runningMarker(const EarlierVersion& earlier) {
-  return asideDir(earlier) + L"service-was-running";
+std::wstring runningMarker(const InstalledVersion& installed) {
+  return asideDir(installed) + L"service-was-running";
 }
 
 std::wstring errorText(const std::wstring& what, DWORD error) {
@@ -128,7 +128,7 @@ bool waitUntilStopped(SC_HANDLE service, const Log& log) {
   return false;
 }
 
-// Stops the earlier version's service; `wasRunning` says whether there was one to stop.
+// Stops the installed version's service; `wasRunning` says whether there was one to stop.
 bool stopService(const std::wstring& name, bool& wasRunning, const Log& log) {
   wasRunning = false;
   UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
@@ -150,7 +150,7 @@ bool stopService(const std::wstring& name, bool& wasRunning, const Log& log) {
   }
   if (status.dwCurrentState == SERVICE_STOPPED) return true;
   wasRunning = true;
-  log(L"Stopping service '" + name + L"' of the earlier version.");
+  log(L"Stopping service '" + name + L"' of the installed version.");
   if (!::ControlService(service.get(), SERVICE_CONTROL_STOP, &status) &&
       ::GetLastError() != ERROR_SERVICE_CANNOT_ACCEPT_CTRL &&
       ::GetLastError() != ERROR_SERVICE_NOT_ACTIVE) {
@@ -165,6 +165,15 @@ bool serviceExists(const std::wstring& name) {
   UniqueServiceHandle service(
       manager ? ::OpenServiceW(manager.get(), name.c_str(), SERVICE_QUERY_STATUS) : nullptr);
   return service || ::GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST;
+}
+
+bool serviceRuns(const std::wstring& name) {
+  UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueServiceHandle service(
+      manager ? ::OpenServiceW(manager.get(), name.c_str(), SERVICE_QUERY_STATUS) : nullptr);
+  SERVICE_STATUS status{};
+  return service && ::QueryServiceStatus(service.get(), &status) &&
+         status.dwCurrentState != SERVICE_STOPPED;
 }
 
 bool startService(const std::wstring& name, const Log& log) {
@@ -210,9 +219,16 @@ bool runInstall(const std::wstring& executable, const Log& log) {
   return false;
 }
 
+void dropCopy(const InstalledVersion& installed, const Log& log) {
+  removeTree(asideDir(installed));
+  if (::GetFileAttributesW(asideDir(installed).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    log(L"Could not remove " + asideDir(installed) + L" entirely.");
+  }
+}
+
 }  // namespace
 
-bool ParseEarlierVersion(const std::wstring& data, EarlierVersion& out) {
+bool ParseInstalledVersion(const std::wstring& data, InstalledVersion& out) {
   std::vector<std::wstring> fields;
   size_t start = 0;
   for (size_t bar = data.find(L'|');; bar = data.find(L'|', start)) {
@@ -233,18 +249,18 @@ bool ParseEarlierVersion(const std::wstring& data, EarlierVersion& out) {
   return true;
 }
 
-bool SetEarlierVersionAside(const EarlierVersion& earlier, const Log& log) {
+bool SetInstalledVersionAside(const InstalledVersion& installed, const Log& log) {
   // A copy left by an upgrade that was cut short belongs to a version no longer asked for.
-  removeTree(asideDir(earlier));
-  if (!::CreateDirectoryW(asideDir(earlier).c_str(), nullptr) ||
-      !::CreateDirectoryW(asideFiles(earlier).c_str(), nullptr)) {
-    log(errorText(L"Could not create " + asideDir(earlier), ::GetLastError()));
+  removeTree(asideDir(installed));
+  if (!::CreateDirectoryW(asideDir(installed).c_str(), nullptr) ||
+      !::CreateDirectoryW(asideFiles(installed).c_str(), nullptr)) {
+    log(errorText(L"Could not create " + asideDir(installed), ::GetLastError()));
     return false;
   }
   bool wasRunning = false;
-  if (!stopService(earlier.serviceName, wasRunning, log)) return false;
+  if (!stopService(installed.serviceName, wasRunning, log)) return false;
   if (wasRunning) {
-    UniqueFile marker(::CreateFileW(runningMarker(earlier).c_str(), GENERIC_WRITE, 0, nullptr,
+    UniqueFile marker(::CreateFileW(runningMarker(installed).c_str(), GENERIC_WRITE, 0, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!marker) {
       log(errorText(L"Could not note that the service ran", ::GetLastError()));
@@ -252,50 +268,56 @@ bool SetEarlierVersionAside(const EarlierVersion& earlier, const Log& log) {
     }
   }
   int copied = 0;
-  for (const std::wstring& file : earlier.files) {
-    const std::wstring from = earlier.installDir + file;
+  for (const std::wstring& file : installed.files) {
+    const std::wstring from = installed.installDir + file;
     if (!isPlainFile(from)) continue;  // new in this version
-    if (!copyOver(from, asideFiles(earlier), asideFiles(earlier) + file, log)) return false;
+    if (!copyOver(from, asideFiles(installed), asideFiles(installed) + file, log)) return false;
     ++copied;
   }
-  log(L"Set aside " + std::to_wstring(copied) + L" files of the earlier version in " +
-      asideDir(earlier) + L".");
+  log(L"Set aside " + std::to_wstring(copied) + L" files of the installed version in " +
+      asideDir(installed) + L".");
   return true;
 }
 
-bool BringEarlierVersionBack(const EarlierVersion& earlier, const Log& log) {
-  if (::GetFileAttributesW(asideDir(earlier).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    log(L"Nothing of an earlier version was set aside.");
+bool BringInstalledVersionBack(const InstalledVersion& installed, const Log& log) {
+  if (::GetFileAttributesW(asideDir(installed).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    log(L"Nothing was set aside.");
     return true;
   }
   std::vector<std::wstring> files;
-  listFiles(asideFiles(earlier), asideFiles(earlier), files);
+  listFiles(asideFiles(installed), asideFiles(installed), files);
   bool whole = true;
   for (const std::wstring& file : files) {
-    whole &=
-        copyOver(asideFiles(earlier) + file, earlier.installDir, earlier.installDir + file, log);
+    whole &= copyOver(asideFiles(installed) + file, installed.installDir,
+                      installed.installDir + file, log);
   }
-  log(L"Brought back " + std::to_wstring(files.size()) + L" files of the earlier version.");
-  runInstall(earlier.installDir + earlier.executable, log);
-  if (isPlainFile(runningMarker(earlier))) startService(earlier.serviceName, log);
+  log(L"Brought back " + std::to_wstring(files.size()) + L" files of the installed version.");
+  runInstall(installed.installDir + installed.executable, log);
+  if (isPlainFile(runningMarker(installed))) startService(installed.serviceName, log);
   // A copy that could not be put back in full stays, for an administrator to finish the work.
-  if (whole) removeTree(asideDir(earlier));
+  if (whole) removeTree(asideDir(installed));
   return whole;
 }
 
-bool EndUpgrade(const EarlierVersion& earlier, const Log& log) {
+bool EndUpgrade(const InstalledVersion& installed, const Log& log) {
   bool done = true;
-  if (!serviceExists(earlier.serviceName)) {
-    log(L"The removal of the earlier version took service '" + earlier.serviceName +
+  if (!serviceExists(installed.serviceName)) {
+    log(L"The removal of the earlier version took service '" + installed.serviceName +
         L"' with it: registering it again.");
-    done = runInstall(earlier.installDir + earlier.executable, log);
-    if (done && earlier.startService) done = startService(earlier.serviceName, log);
+    done = runInstall(installed.installDir + installed.executable, log);
   }
-  removeTree(asideDir(earlier));
-  if (::GetFileAttributesW(asideDir(earlier).c_str()) != INVALID_FILE_ATTRIBUTES) {
-    log(L"Could not remove " + asideDir(earlier) + L" entirely.");
+  if (done && installed.startService && !serviceRuns(installed.serviceName)) {
+    done = startService(installed.serviceName, log);
   }
+  dropCopy(installed, log);
   return done;
+}
+
+bool EndRemoval(const InstalledVersion& installed, const Log& log) {
+  dropCopy(installed, log);
+  // Windows Installer removed the directory's other contents, and left it for the copy.
+  ::RemoveDirectoryW(installed.installDir.c_str());
+  return true;
 }
 
 }  // namespace zarvo::msi

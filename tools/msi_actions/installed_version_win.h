@@ -1,0 +1,45 @@
+// What an upgrade or an uninstall does with the installed version before it changes a file, and
+// what a rollback does to bring that version back. Windows Installer restores the files it
+// replaced or removed only on Windows and brings back no service at all; under Wine's msiexec a
+// rollback deletes the files. So the package keeps its own copy.
+//
+// Set aside: the service is stopped (a running executable cannot be replaced), whether it ran is
+// noted, and every file of the package that exists is copied to
+// "<installation directory>\rollback-copy.tmp\". Brought back: the files are copied back, the
+// installed executable registers its service again ("/install" keeps an entry that is as it
+// should be), and the service starts again if it ran. At the end of an upgrade, once the earlier
+// version is removed: the new version's service is registered and started again if that removal
+// took or stopped it (packages of earlier zpack versions remove the service at every uninstall,
+// and Wine's msiexec does not tell a removal for an upgrade from any other), and the copy goes.
+// At the end of an uninstall the copy goes, and the installation directory if it is empty then.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zarvo::msi {
+
+struct InstalledVersion {
+  std::wstring installDir;  // with a trailing backslash
+  std::wstring serviceName;
+  std::wstring executable;          // its file name, in installDir
+  bool startService = false;        // the package starts its service at the end of an install
+  std::vector<std::wstring> files;  // of the package, relative to installDir
+};
+
+// Reads "installDir|serviceName|executable|start|file|file...", `start` "1" or "0" ('|' is never
+// part of a Windows path).
+// False when a field is missing.
+bool ParseInstalledVersion(const std::wstring& data, InstalledVersion& out);
+
+// Lines for the installation log.
+using Log = std::function<void(const std::wstring&)>;
+
+// Each returns false, after logging why, when the step could not be done.
+bool SetInstalledVersionAside(const InstalledVersion& installed, const Log& log);
+bool BringInstalledVersionBack(const InstalledVersion& installed, const Log& log);
+bool EndUpgrade(const InstalledVersion& installed, const Log& log);
+bool EndRemoval(const InstalledVersion& installed, const Log& log);
+
+}  // namespace zarvo::msi
