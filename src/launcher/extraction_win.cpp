@@ -12,8 +12,8 @@
 #include "diag/fatal.h"
 #include "diag/log.h"
 #include "launcher/load_configuration_win.h"
-#include "report/stale_extractions_win.h"
 #include "paths/temp_dir.h"
+#include "report/stale_extractions_win.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
 

@@ -24,18 +24,16 @@ const std::string& GetTempBaseA();
 // when `fatal` is set. It never logs: the log's own set-up calls it, before logging works.
 const std::u16string& GetTempBase(bool fatal);
 
-// A new temporary file in the narrow base ("zvoXXXX.tmp", created empty by GetTempFileName);
-// when that fails, a name "<base>\zvo<random>" for which no file is created.
-std::string MakeTempFileName();
-
-// A new, empty file in the narrow temporary base that only this account, SYSTEM and the
-// Administrators can open, made under a name that did not exist (never opened through one that
-// did), open for reading, writing and deletion and shared both ways; its name goes to `name`. A
-// null handle when ten names failed. `inheritHandle` lets a child process write to it.
+// A new, empty file "zvo<8 hex digits>.tmp" in the narrow temporary base that only this account,
+// SYSTEM and the Administrators can open, made under a name of the launcher's choosing that did
+// not exist (never opened through one that did), open for reading, writing and deletion and
+// shared both ways; its name goes to `name`. A null handle, with the last error set, when no name
+// could be made. `inheritHandle` lets a child process write to it.
 UniqueFile CreatePrivateTempFile(std::string& name, bool inheritHandle);
 
 // Creates the launcher's temporary directory "<temp file>_dir<seconds>" and stores it in
-// LauncherTempDir; ten failed attempts are fatal (msg::kInternalError). The temp file is the
+// LauncherTempDir; a temporary directory that takes no new file, and ten failed attempts, are
+// fatal with a message that says what to do. The temp file is the
 // directory's owner marker: private, naming this executable (its module path in UTF-16), and
 // held open by this process without delete sharing until the process ends.
 void CreateLauncherTempDir();

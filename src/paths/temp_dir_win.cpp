@@ -75,16 +75,24 @@ TempNameRandom seededRandom() {
 }
 
 // No logging here: the wide variant runs while the log sets itself up.
+// A name that exists already is somebody's: another name is tried, and nothing is removed that
+// the probe did not make.
 template <class CharT>
 bool probeTempDir(const std::basic_string<CharT>& candidate) {
   using Api = FileApi<CharT>;
-  const std::basic_string<CharT> name =
-      probeDirectoryName<CharT>(candidate, ::GetCurrentProcessId(), seededRandom().next());
-  Api::removeDirectory(name);  // a leftover of an earlier launcher that got the same name
-  if (!Api::createDirectory(name)) return false;
-  const bool usable = exists(name);
-  Api::removeDirectory(name);
-  return usable;
+  TempNameRandom random = seededRandom();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::basic_string<CharT> name =
+        probeDirectoryName<CharT>(candidate, ::GetCurrentProcessId(), random.next());
+    if (!Api::createDirectory(name)) {
+      if (::GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return false;
+    }
+    const bool usable = exists(name);
+    Api::removeDirectory(name);
+    return usable;
+  }
+  return false;
 }
 
 template <class CharT>
@@ -175,55 +183,55 @@ const std::u16string& GetTempBase(bool fatal) {
 
 namespace {
 
-struct TempFileName {
-  std::string name;
-  bool created = false;  // GetTempFileName made an empty file of that name
-};
-
-TempFileName makeTempFileName() {
-  const std::string& base = GetTempBaseA();
-  DebugLog("tempPath is %S", base);
-  char buffer[MAX_PATH + 1] = {};  // GetTempFileNameA writes at most MAX_PATH characters
-  TempFileName temp;
-  if (::GetTempFileNameA(base.c_str(), "zvo", 0, buffer) != 0) {
-    temp.name.assign(buffer, strnlen(buffer, MAX_PATH));
-    temp.created = true;
-  } else {
-    const DWORD error = ::GetLastError();
-    DebugLog("GetTempFileName failed (last error %d)", error);
-    temp.name = fallbackTempFileName(base, seededRandom().next());
-  }
-  DebugLog("tempFile is %S", temp.name);
-  return temp;
-}
-
-}  // namespace
-
-std::string MakeTempFileName() {
-  return makeTempFileName().name;
-}
-
-namespace {
-
 // Held open for the life of the process: see CreateLauncherTempDir.
 UniqueFile g_ownerMarker;
 
+// Names taken by others, or planted, only cost another try; a directory where this many fail
+// is full or hostile, and the launcher says so rather than search on.
+constexpr int kTempFileAttempts = 100;
+
+uint32_t freshNameBits() {
+  static uint64_t counter = 0;
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  const uint64_t processAndThread =
+      (uint64_t{::GetCurrentProcessId()} << 32) | ::GetCurrentThreadId();
+  return nameBits(++counter, processAndThread,
+                  static_cast<uint64_t>(now.QuadPart) ^ ::GetTickCount64());
+}
+
+// Creates a new file under a name of our choosing that did not exist: the file is never one of
+// somebody else's, opened or deleted by name. The last error says why when all tries failed.
 UniqueFile createPrivateTempFile(PrivateSecurity& security, std::string& name, DWORD share) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    const TempFileName temp = makeTempFileName();
-    // GetTempFileName made its file with the directory's inherited permissions: it is made
-    // again, private. A name that exists otherwise belongs to someone else and is left alone.
-    if (temp.created) ::DeleteFileA(temp.name.c_str());
-    UniqueFile file(::CreateFileA(temp.name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, share,
+  const std::string& base = GetTempBaseA();
+  for (int attempt = 0; attempt < kTempFileAttempts; ++attempt) {
+    const std::string candidate = tempFileName(base, freshNameBits());
+    UniqueFile file(::CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, share,
                                   security.attributes(), CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file) {
-      name = temp.name;
+      DebugLog("tempFile is %S", candidate);
+      name = candidate;
       return file;
     }
-    DebugLog("could not create %S (error %d)", temp.name, ::GetLastError());
+    const DWORD error = ::GetLastError();
+    DebugLog("could not create %S (error %d)", candidate, error);
+    // A name in use (a file, a directory, a file being deleted) is worth another try; a refusal
+    // of the directory itself is not.
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+        error != ERROR_ACCESS_DENIED) {
+      break;
+    }
   }
   return UniqueFile();
+}
+
+[[noreturn]] void reportNoTempFile(DWORD error) {
+  ReportFatalErrorText(FormatW(
+      "Could not create a private file in the temporary directory %s (error %d): its names are "
+      "taken or it refuses new files. Remove old zvo*.tmp files from it, or point TMP to "
+      "another directory.",
+      GetTempBaseA(), static_cast<int32_t>(error)));
 }
 
 }  // namespace
@@ -253,7 +261,7 @@ void CreateLauncherTempDir() {
       // take (RemoveStaleExtractionDirectories): their launcher has ended.
       std::string tempFile;
       UniqueFile marker = createPrivateTempFile(security, tempFile, FILE_SHARE_READ);
-      if (!marker) break;
+      if (!marker) reportNoTempFile(::GetLastError());
       const std::u16string& owner = GetModulePath();
       DWORD written = 0;
       ::WriteFile(marker.get(), owner.data(), static_cast<DWORD>(owner.size() * sizeof(char16_t)),

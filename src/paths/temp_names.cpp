@@ -5,10 +5,17 @@ namespace {
 std::string g_launcherTempDir;
 }
 
-std::string fallbackTempFileName(std::string_view base, int32_t random) {
+std::string tempFileName(std::string_view base, uint32_t bits) {
   std::string directory(base);
   if (directory.empty() || (directory.back() != '\\' && directory.back() != '/')) directory += '\\';
-  return FormatA("%szvo%d", directory, random);
+  return FormatA("%szvo%08X.tmp", directory, bits);
+}
+
+uint32_t nameBits(uint64_t counter, uint64_t processAndThread, uint64_t moment) {
+  uint64_t z = counter * 0x9E3779B97F4A7C15ULL ^ processAndThread * 0xBF58476D1CE4E5B9ULL ^ moment;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return static_cast<uint32_t>(z ^ (z >> 31));
 }
 
 std::string launcherTempDirName(std::string_view tempFile, int64_t secondsSince1970) {

@@ -45,9 +45,21 @@ std::basic_string<CharT> probeDirectoryName(std::basic_string_view<CharT> candid
   return formatIn<CharT>("%s\\zvotw%d%d", candidate, processId, random);
 }
 
-// "<base>\zvo<random>": the temporary file name used when GetTempFileName fails. A backslash is
-// put after the base unless it already ends in '\' or '/'.
-std::string fallbackTempFileName(std::string_view base, int32_t random);
+// "<base>\zvo<8 hex digits>.tmp": a name for a new temporary file of the launcher. A backslash
+// is put after the base unless it already ends in '\' or '/'. The launcher picks the digits
+// itself and creates the file only under a name that did not exist (GetTempFileName, once all
+// its 65,535 names are taken, hands out one that exists and belongs to someone else).
+std::string tempFileName(std::string_view base, uint32_t bits);
+
+// The launcher's temporary files and the extraction directories named after them, as a directory
+// listing matches them ('?' is one character): the names of other programs, and those of
+// launchers before the names had eight digits, are not listed.
+inline constexpr const char* kTempFilePattern = "zvo????????.tmp";
+inline constexpr const char* kTempDirPattern = "zvo????????.tmp_dir*";
+
+// 32 bits for a name, mixed (SplitMix64) from what differs between two calls: the counter of
+// the call, the process and the moment. Nobody can guess them in advance to plant the names.
+uint32_t nameBits(uint64_t counter, uint64_t processAndThread, uint64_t moment);
 
 // "<temp file>_dir<seconds>": the launcher's own temporary directory, beside its temp file.
 // The seconds are printed as a 32-bit number, as the name has always shown them.

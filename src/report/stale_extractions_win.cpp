@@ -10,6 +10,7 @@
 #include "diag/log.h"
 #include "paths/paths.h"
 #include "paths/temp_dir.h"
+#include "paths/temp_names.h"
 #include "report/error_report_win.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
@@ -62,26 +63,30 @@ void removeIfItsLauncherEnded(const std::string& base, const std::string& direct
 
 void RemoveStaleExtractionDirectories() {
   const std::string& base = GetTempBaseA();
-  // One listing, and no call for the entries of other executables: the shared temporary
-  // directory may hold hundreds of them, and every start would pay for each. A marker of this
-  // executable holds exactly its module path, so its size picks the candidates.
+  // Two listings narrowed to the launcher's own names, and no call for the entries of other
+  // executables: the shared temporary directory may hold thousands of files named like a
+  // launcher's, and every start would pay for each. A marker of this executable holds exactly
+  // its module path, so its size picks the candidates.
   const uint64_t markerSize = GetModulePath().size() * sizeof(char16_t);
   std::vector<std::string> markers;
   std::vector<std::pair<std::string, std::string>> directories;  // name, its marker's name
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(::FindFirstFileA((base + "\\zvo*").c_str(), &entry));
-  if (!find) return;
-  do {
-    const DWORD attributes = entry.dwFileAttributes;
-    // A link of either name was not made by a launcher: it is never entered or taken.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  for (const char* pattern : {kTempFilePattern, kTempDirPattern}) {
+    WIN32_FIND_DATAA entry;
+    UniqueFind find(::FindFirstFileExA((base + "\\" + pattern).c_str(), FindExInfoBasic, &entry,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    while (find) {
+      const DWORD attributes = entry.dwFileAttributes;
       const uint64_t size = (uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
-      if (size == markerSize) markers.emplace_back(entry.cFileName);
-    } else if (std::optional<std::string> marker = ownerMarkerName(entry.cFileName)) {
-      directories.emplace_back(entry.cFileName, std::move(*marker));
+      // A link of either name was not made by a launcher: it is never entered or taken.
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (size == markerSize) markers.emplace_back(entry.cFileName);
+      } else if (std::optional<std::string> marker = ownerMarkerName(entry.cFileName)) {
+        directories.emplace_back(entry.cFileName, std::move(*marker));
+      }
+      if (!::FindNextFileA(find.get(), &entry)) break;
     }
-  } while (::FindNextFileA(find.get(), &entry));
+  }
   for (const auto& [directory, marker] : directories) {
     if (std::find(markers.begin(), markers.end(), marker) != markers.end()) {
       removeIfItsLauncherEnded(base, directory, marker);

@@ -13,10 +13,19 @@ namespace {
 TEST(TempNames, Formats) {
   EXPECT_EQ(probeDirectoryName<char>("C:\\t", 1234, 77), "C:\\t\\zvotw123477");
   EXPECT_EQ(probeDirectoryName<char16_t>(u"C:\\t", 1234, 0), u"C:\\t\\zvotw12340");
-  EXPECT_EQ(fallbackTempFileName("C:\\t", 5), "C:\\t\\zvo5");
-  EXPECT_EQ(fallbackTempFileName("C:\\t\\", 32767), "C:\\t\\zvo32767");
-  EXPECT_EQ(fallbackTempFileName("C:/t/", 5), "C:/t/zvo5");
+  EXPECT_EQ(tempFileName("C:\\t", 5), "C:\\t\\zvo00000005.tmp");
+  EXPECT_EQ(tempFileName("C:\\t\\", 0xFEDCBA98u), "C:\\t\\zvoFEDCBA98.tmp");
+  EXPECT_EQ(tempFileName("C:/t/", 5), "C:/t/zvo00000005.tmp");
   EXPECT_EQ(launcherTempDirName("C:\\t\\zvo1A.tmp", 1700000000), "C:\\t\\zvo1A.tmp_dir1700000000");
+}
+
+// Every call of one process in one moment gets other bits, and so does every process.
+TEST(TempNames, NameBitsDifferBetweenCallsProcessesAndMoments) {
+  std::set<uint32_t> seen;
+  for (uint64_t counter = 1; counter <= 1000; ++counter) seen.insert(nameBits(counter, 42, 7));
+  for (uint64_t process = 1; process <= 1000; ++process) seen.insert(nameBits(1, process, 7));
+  for (uint64_t moment = 1; moment <= 1000; ++moment) seen.insert(nameBits(1, 42, moment));
+  EXPECT_EQ(seen.size(), 2998u);  // the three (1, 42, 7) are one
 }
 
 TEST(TempNames, OwnerMarkerIsTheFileTheDirectoryIsNamedAfter) {

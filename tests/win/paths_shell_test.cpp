@@ -3,10 +3,12 @@
 #include <chrono>
 #include <ctime>
 #include <regex>
+#include <vector>
 
 #include "base/text.h"
 #include "paths/paths.h"
 #include "paths/temp_dir.h"
+#include "paths/temp_names.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
@@ -204,11 +206,22 @@ TEST_F(PathsShell, ShortPathViaCmdGivesTheFirstLineTheCommandProcessorPrints) {
   EXPECT_EQ(shortPath, printed.substr(0, lineEnd));
 }
 
-TEST_F(PathsShell, ProbeLeavesNothingBehind) {
+TEST_F(PathsShell, ProbeLeavesNothingBehindAndTakesNothingThatWasThere) {
   EXPECT_TRUE(ProbeTempDir(dir_));
   EXPECT_TRUE(ProbeTempDirA(narrowUnits(dir_)));
   EXPECT_TRUE(entriesOf(dir_).empty());
   EXPECT_FALSE(ProbeTempDir(dir_ + u"\\missing"));
+
+  // The names the probe picks first in this second and the next are somebody's already.
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  std::vector<std::u16string> planted;
+  for (int64_t second : {now, now + 1}) {
+    TempNameRandom random(::GetCurrentProcessId(), second);
+    planted.push_back(probeDirectoryName<char16_t>(dir_, ::GetCurrentProcessId(), random.next()));
+    ASSERT_TRUE(::CreateDirectoryW(wstr(planted.back()), nullptr));
+  }
+  EXPECT_TRUE(ProbeTempDir(dir_));
+  for (const std::u16string& name : planted) EXPECT_TRUE(isDirectory(name)) << toUtf8(name);
 }
 
 TEST_F(PathsShell, TempBasesAreExistingDirectories) {
@@ -216,17 +229,23 @@ TEST_F(PathsShell, TempBasesAreExistingDirectories) {
   EXPECT_TRUE(isDirectory(GetTempBase(true)));
 }
 
-TEST_F(PathsShell, TempFileIsCreatedEmptyInTheBase) {
-  const std::string name = MakeTempFileName();
-  const std::u16string wideName = NarrowToWide(name);
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  ASSERT_TRUE(::GetFileAttributesExW(wstr(wideName), GetFileExInfoStandard, &data)) << name;
-  ::DeleteFileW(wstr(wideName));
-  EXPECT_EQ(data.nFileSizeLow, 0u);
+TEST_F(PathsShell, TempFileIsCreatedEmptyInTheBaseUnderANewName) {
+  std::string names[2];
+  for (std::string& name : names) {
+    UniqueFile file = CreatePrivateTempFile(name, false);
+    ASSERT_TRUE(file);
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(::GetFileSizeEx(file.get(), &size));
+    EXPECT_EQ(size.QuadPart, 0);
+  }
   const std::string& base = GetTempBaseA();
-  ASSERT_EQ(name.rfind(base, 0), 0u) << name;
-  EXPECT_TRUE(std::regex_match(name.substr(base.size()), std::regex(R"(\\?zvo[0-9A-Fa-f]+\.tmp)")))
-      << name;
+  for (const std::string& name : names) {
+    ::DeleteFileA(name.c_str());
+    ASSERT_EQ(name.rfind(base, 0), 0u) << name;
+    EXPECT_TRUE(std::regex_match(name.substr(base.size()), std::regex(R"(\\?zvo[0-9A-F]{8}\.tmp)")))
+        << name;
+  }
+  EXPECT_NE(names[0], names[1]);
 }
 
 TEST_F(PathsShell, LauncherTempDirIsTheTempFileWithDirAndSeconds) {
@@ -235,7 +254,7 @@ TEST_F(PathsShell, LauncherTempDirIsTheTempFileWithDirAndSeconds) {
   const int64_t after = static_cast<int64_t>(std::time(nullptr));
   const std::string dir = LauncherTempDir();
   std::smatch parts;
-  ASSERT_TRUE(std::regex_match(dir, parts, std::regex(R"((.*\\zvo[0-9A-Fa-f]+\.tmp)_dir(\d+))")))
+  ASSERT_TRUE(std::regex_match(dir, parts, std::regex(R"((.*\\zvo[0-9A-F]{8}\.tmp)_dir(\d+))")))
       << dir;
   const std::string tempFile = parts[1];
   const int64_t seconds = std::stoll(parts[2]);
@@ -243,8 +262,13 @@ TEST_F(PathsShell, LauncherTempDirIsTheTempFileWithDirAndSeconds) {
   EXPECT_TRUE(FileExistsA(tempFile));
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
+  // The marker says the launcher still runs: while it does, nobody can delete it, and so a
+  // later start cannot take the directory for a stale one.
+  EXPECT_FALSE(::DeleteFileW(wstr(NarrowToWide(tempFile))));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  DeleteLauncherTempDirMarker();
+  EXPECT_FALSE(FileExistsA(tempFile));
   ::RemoveDirectoryW(wstr(NarrowToWide(dir)));
-  ::DeleteFileW(wstr(NarrowToWide(tempFile)));
   SetLauncherTempDir(std::string());
 }
 
@@ -284,6 +308,7 @@ TEST_F(PathsShell, TemporaryDirectoryAndFilesArePrivate) {
   }
   for (UniqueFile& file : files) file.reset();
   for (const std::string& name : names) ::DeleteFileA(name.c_str());
+  DeleteLauncherTempDirMarker();
   ::RemoveDirectoryW(wstr(dir));
   SetLauncherTempDir(std::string());
 }
