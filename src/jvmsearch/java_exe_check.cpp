@@ -114,18 +114,23 @@ Verdict refusedVersion(std::string_view version, bool earlyAccess) {
                                                        : Verdict::OutOfBounds;
 }
 
-// The executable's directory and the one above it (the runtime's home): whoever can change
-// them can have their own program run, or their own JVM library loaded, as the service's
-// account. Said only when someone listens, since reading permissions costs.
+// The executable's directory, the one above it (the runtime's home) and the directories below it
+// that may hold the JVM library (bin\server, ...): whoever can change them can have their own
+// program run, or their own JVM library loaded, as the service's account. Said only when someone
+// listens, since reading permissions costs; a directory that does not exist has none to read.
 void reportWritableDirectories(const JavaExeProbe& probe, std::string_view javaExe) {
   if (!probe.writableByOthers || (!DebugLogEnabled() && InstalledSearchObserver() == nullptr)) {
     return;
   }
-  std::string directory(javaExe);
-  for (int level = 0; level < 2; ++level) {
-    const size_t slash = directory.rfind('\\');
-    if (slash == std::string::npos || slash == 0) return;
-    directory.resize(slash);
+  const std::string bin = binDirectoryOf(javaExe);
+  if (bin.empty()) return;
+  std::vector<std::string> directories = {bin};
+  const size_t slash = bin.rfind('\\');
+  if (slash != std::string::npos && slash != 0) directories.push_back(bin.substr(0, slash));
+  for (const std::string& subdirectory : jvmLibrarySubdirectories("")) {
+    directories.push_back(bin + "\\" + subdirectory);
+  }
+  for (const std::string& directory : directories) {
     if (!probe.writableByOthers(directory)) continue;
     DebugLog("%S can be changed by users other than the administrators", directory);
     observeWritableDirectory(directory);

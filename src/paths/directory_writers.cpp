@@ -19,4 +19,18 @@ bool changesDirectory(uint32_t accessMask) {
   return (accessMask & kChangingRights) != 0;
 }
 
+bool entryGrantsChange(uint8_t aceType, uint8_t aceFlags, uint32_t accessMask) {
+  constexpr uint8_t kAllowed = 0x0, kAllowedObject = 0x5, kAllowedCallback = 0x9,
+                    kAllowedCallbackObject = 0xB;
+  constexpr uint8_t kObjectInherit = 0x1, kContainerInherit = 0x2, kInheritOnly = 0x8;
+  if (aceType != kAllowed && aceType != kAllowedObject && aceType != kAllowedCallback &&
+      aceType != kAllowedCallbackObject) {
+    return false;
+  }
+  if ((aceFlags & kInheritOnly) != 0 && (aceFlags & (kObjectInherit | kContainerInherit)) == 0) {
+    return false;  // applies to nothing
+  }
+  return changesDirectory(accessMask);
+}
+
 }  // namespace zarvo

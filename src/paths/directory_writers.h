@@ -20,4 +20,12 @@ bool trustedWriter(std::u16string_view sid, std::u16string_view ownAccount);
 // that include those.
 bool changesDirectory(uint32_t accessMask);
 
+// Whether an access list entry of this type, flags and mask lets its holder change the
+// directory or what is later made in it, were the holder untrusted. Every allowing type counts:
+// plain, object and callback (conditional) entries, whose condition may well hold; an
+// inherit-only entry counts when it reaches the files or sub-directories made later (a jvm.dll
+// or a bin\server put there by an update would be theirs to change). Denying entries are not
+// weighed: the warning errs on the side of saying too much.
+bool entryGrantsChange(uint8_t aceType, uint8_t aceFlags, uint32_t accessMask);
+
 }  // namespace zarvo

@@ -21,16 +21,34 @@ bool trustedSid(PSID sid, const std::u16string& ownAccount) {
   return trustedWriter(u16(text), ownAccount);
 }
 
-// Whether an entry of the access list grants someone untrusted a changing right on the
-// directory itself. Denying entries are not weighed, so a directory that such an entry protects
-// may be named too: the warning errs on the side of saying too much.
-bool grantsChangeToOthers(const ACE_HEADER* ace, const std::u16string& ownAccount) {
-  if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE || (ace->AceFlags & INHERIT_ONLY_ACE) != 0) {
-    return false;
+// The holder of an allowing entry, wherever its type keeps it: after the mask, or for object
+// entries after the object types present. Null for the types that do not allow.
+PSID holderOf(const ACE_HEADER* ace) {
+  switch (ace->AceType) {
+    case ACCESS_ALLOWED_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+      return const_cast<DWORD*>(&reinterpret_cast<const ACCESS_ALLOWED_ACE*>(ace)->SidStart);
+    case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: {
+      const auto* object = reinterpret_cast<const ACCESS_ALLOWED_OBJECT_ACE*>(ace);
+      const auto* at = reinterpret_cast<const BYTE*>(&object->ObjectType);
+      if (object->Flags & ACE_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
+      if (object->Flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
+      return const_cast<BYTE*>(at);
+    }
+    default:
+      return nullptr;
   }
-  const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(ace);
-  return changesDirectory(allowed->Mask) &&
-         !trustedSid(const_cast<DWORD*>(&allowed->SidStart), ownAccount);
+}
+
+// Whether an entry of the access list grants someone untrusted a changing right on the
+// directory or on what is made in it later (paths/directory_writers.h weighs the entry).
+bool grantsChangeToOthers(const ACE_HEADER* ace, const std::u16string& ownAccount) {
+  // Every allowing type keeps its mask right after the header.
+  const ACCESS_MASK mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(ace)->Mask;
+  if (!entryGrantsChange(ace->AceType, ace->AceFlags, mask)) return false;
+  const PSID holder = holderOf(ace);
+  return holder != nullptr && !trustedSid(holder, ownAccount);
 }
 
 }  // namespace

@@ -51,5 +51,31 @@ TEST(DirectoryWriters, TrustedAccountsAndChangingRights) {
   }
 }
 
+// Which entries of an access list can let someone change the directory or what is made in it.
+TEST(DirectoryWriters, EntriesThatGrantAChange) {
+  constexpr uint32_t kWrite = 0x2, kRead = 0x1200a9;
+  const struct {
+    const char* what;
+    uint8_t type, flags;
+    uint32_t mask;
+    bool grants;
+  } entries[] = {
+      {"allowed", 0x0, 0x0, kWrite, true},
+      {"allowed, read only", 0x0, 0x0, kRead, false},
+      {"denied", 0x1, 0x0, kWrite, false},
+      {"audit", 0x2, 0x0, kWrite, false},
+      {"allowed object", 0x5, 0x0, kWrite, true},
+      {"allowed callback (conditional)", 0x9, 0x0, kWrite, true},
+      {"allowed callback object", 0xB, 0x0, kWrite, true},
+      {"inherit-only, to files made later", 0x0, 0x8 | 0x1, kWrite, true},
+      {"inherit-only, to directories made later", 0x0, 0x8 | 0x2, kWrite, true},
+      {"inherit-only, to nothing", 0x0, 0x8, kWrite, false},
+      {"inherited from the parent", 0x0, 0x10, kWrite, true},
+  };
+  for (const auto& e : entries) {
+    EXPECT_EQ(entryGrantsChange(e.type, e.flags, e.mask), e.grants) << e.what;
+  }
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -378,13 +378,13 @@ TEST_F(CheckJavaExe, TellsTheObserverWhy) {
 }
 
 // Whoever can change a runtime's directory can run code as the service: the log and an onlooker
-// hear of it for the executable's directory and the home above it. Nobody listening, the
-// permissions are not read at all.
+// hear of it for the executable's directory, the home above it and the directories that may hold
+// the JVM library. Nobody listening, the permissions are not read at all.
 TEST_F(CheckJavaExe, NamesDirectoriesOthersCanChange) {
   World world;
   world.files = {{kJava, 7}};
   world.cache = {{kJava, "17"}};
-  world.writable = {"c:\\jre\\bin", "c:\\jre"};
+  world.writable = {"c:\\jre\\bin", "c:\\jre", "c:\\jre\\bin\\server"};
   std::string path = kJava;
   std::string version;
   checkJavaExeWith(world.probe(), {}, path, version);
@@ -398,8 +398,12 @@ TEST_F(CheckJavaExe, NamesDirectoriesOthersCanChange) {
     path = "c:\\none\\java.exe";
     checkJavaExeWith(world.probe(), {}, path, version);
   }
-  EXPECT_EQ(observer.writable, (std::vector<std::string>{"c:\\jre\\bin", "c:\\jre"}));
-  EXPECT_EQ(world.asked, (std::vector<std::string>{"c:\\jre\\bin", "c:\\jre"}));
+  EXPECT_EQ(observer.writable,
+            (std::vector<std::string>{"c:\\jre\\bin", "c:\\jre", "c:\\jre\\bin\\server"}));
+  EXPECT_EQ(world.asked,
+            (std::vector<std::string>{"c:\\jre\\bin", "c:\\jre", "c:\\jre\\bin\\client",
+                                      "c:\\jre\\bin\\server", "c:\\jre\\bin\\j9vm",
+                                      "c:\\jre\\bin\\hotspot", "c:\\jre\\bin\\jrockit"}));
 }
 
 TEST_F(CheckJavaExe, ReleaseFileSparesTheRunAndServesAnImageWithoutJavaExe) {
