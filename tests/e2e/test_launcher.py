@@ -248,6 +248,41 @@ def test_the_stub_imports_only_kernel32_and_msvcrt_at_load():
     assert set(re.findall(r"DLL Name: (\S+)", listing)) == {"KERNEL32.dll", "msvcrt.dll"}
 
 
+def import_slot(stub: str, dll: str, function: str) -> int:
+    """The address of the import address table's entry of `function` of `dll` in `stub`."""
+    listing = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", stub], capture_output=True,
+                             text=True, check=True).stdout
+    base = int(re.search(r"ImageBase\s+(\S+)", listing)[1], 16)
+    first_thunk, current, index = 0, "", 0
+    for line in listing.splitlines():
+        if header := re.match(r"^ (?:[0-9a-f]{8}[\t ]){5}([0-9a-f]{8})$", line):
+            first_thunk = int(header[1], 16)
+        elif named := re.match(r"^\tDLL Name: (\S+)$", line):
+            current, index = named[1], 0
+        elif member := re.match(r"^\t[0-9a-f]+\t\s*\d+\s+(\S+)", line):
+            if (current, member[1]) == (dll, function):
+                return base + first_thunk + 8 * index
+            index += 1
+    raise AssertionError(f"{stub} does not import {function} from {dll}")
+
+
+def test_the_stub_takes_the_current_directory_out_of_the_dll_search():
+    """The entry calls SetDllDirectoryW(L"") before anything loads. Wine searches the current
+    directory all the same, so no run here can show the call's effect; the code shows that it is
+    made: a call through the function's import entry, or a call of the small function that jumps
+    through it."""
+    stub = str(DIST / "launcher.exe")
+    slot = f"# 0x{import_slot(stub, 'KERNEL32.dll', 'SetDllDirectoryW'):x}"
+    code = subprocess.run(["x86_64-w64-mingw32-objdump", "-d", stub], capture_output=True,
+                          text=True, check=True).stdout.splitlines()
+    through_slot = [int(line.split(":")[0], 16) for line in code if line.endswith(slot)]
+    called = {int(target, 16) for line in code
+              for target in re.findall(r"\scall\s+0x([0-9a-f]+)$", line)}
+    direct = [line for line in code if line.endswith(slot) and "call" in line]
+    wrapped = [at for at in through_slot if any(at - 16 <= target <= at for target in called)]
+    assert direct or wrapped, "nothing calls SetDllDirectoryW"
+
+
 def test_the_stub_code_starts_on_a_page_of_its_file():
     # Wine maps a section from the file only when it starts on a page boundary; otherwise it
     # reads the whole section into fresh memory at every start (cmake/page_align_code.py). The
