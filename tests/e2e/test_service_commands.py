@@ -293,6 +293,10 @@ def test_every_registration_of_one_executable_keeps_a_display_name_of_its_own(tm
     for name, display in ((first, "Hello Service"), (second, f"Hello Service ({second})")):
         values = services.config(name)
         assert (values["DisplayName"], values["ImagePath"]) == (display, f'"{windows_path(new)}"')
+    # Service names do not mind letter case: the same registration, not a holder of its name.
+    result = run(new, "/install", first.upper())
+    assert (result.code, result.stdout.splitlines()[-1]) == (
+        0, f"Installed service '{first.upper()}'."), result.stdout
 
 
 def test_a_display_name_in_use_changes_nothing(tmp_path, service_name):
