@@ -98,10 +98,19 @@ TEST(EntryPlan, Roles) {
 
 TEST(EntryPlan, SimilarCommandIsTheNameOneOrTwoLettersAway) {
   const std::pair<std::u16string_view, std::optional<std::u16string_view>> cases[] = {
-      {u"/instal", u"install"},         {u"/Install", u"install"}, {u"--STATUS", u"status"},
-      {u"install", u"install"},         {u"-stat", u"start"},      {u"/uninstal", u"uninstall"},
-      {u"/find_java", u"find-java"},    {u"/foo", std::nullopt},   {u"/x", std::nullopt},
+      {u"/instal", u"install"},
+      {u"/Install", u"install"},
+      {u"--STATUS", u"status"},
+      {u"install", u"install"},
+      {u"-stat", u"start"},
+      {u"/uninstal", u"uninstall"},
+      {u"/find_java", u"find-java"},
+      {u"/foo", std::nullopt},
+      {u"/x", std::nullopt},
       {u"/installation", std::nullopt},
+      // The edges: two letters away is suggested, three are not.
+      {u"/unistal", u"uninstall"},
+      {u"/unista", std::nullopt},
   };
   for (const auto& [argument, want] : cases) {
     SCOPED_TRACE(toUtf8(argument));

@@ -163,6 +163,9 @@ TEST(MsiSource, DescribesTheProductTheFilesAndTheServiceActions) {
            "ExeCommand=\"/install\" Execute=\"deferred\" Impersonate=\"no\" Return=\"check\"",
            "Id=\"UndoInstallService\" FileKey=\"ServiceExecutable\" ExeCommand=\"/uninstall\" "
            "Execute=\"rollback\"",
+           "<Custom Action=\"InstallService\" Sequence=\"5850\">NOT Installed</Custom>",
+           // The undo is armed right after the registration, before the start.
+           "<Custom Action=\"UndoInstallService\" Sequence=\"5860\">NOT Installed</Custom>",
            "<Custom Action=\"StartService\" Sequence=\"5900\">NOT Installed</Custom>",
            // A newer version that removes this one keeps the service it has taken over.
            "<Custom Action=\"UninstallService\" Sequence=\"1950\">REMOVE=&quot;ALL&quot; AND NOT "
