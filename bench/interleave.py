@@ -2,13 +2,16 @@
 """Whole-process timings taken side by side: every round runs each command once, in an order that
 turns from round to round, so that a busy spell of the machine falls on all of them alike.
 
-    interleave.py [--runs N] [--warmup N] [--export FILE] [--ratio LABEL NAME NAME ...]
-                  NAME COMMAND [NAME COMMAND ...]
+    interleave.py [--runs N] [--warmup N] [--export FILE] [--inside]
+                  [--ratio LABEL NAME NAME ...] NAME COMMAND [NAME COMMAND ...]
 
 Prints each command's median and lowest time, then for each --ratio the first named command's
 median over the second's; --export writes the times as JSON
 ({"results": [{"command": NAME, "median": s, "min": s, "times": [...]}]}). A command that exits
-with a code other than 0 stops the run: a failing command measures nothing."""
+with a code other than 0 stops the run: a failing command measures nothing. With --inside each
+command measures itself and prints "inside MILLISECONDS ms" (bench/timed_jvm.c): that time is
+taken instead of the process's."""
+import re
 import argparse
 import json
 import statistics
@@ -17,14 +20,20 @@ import sys
 import time
 
 
-def run_once(command):
+def run_once(command, inside):
     start = time.perf_counter()
-    code = subprocess.run(command, shell=True, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    done = subprocess.run(command, shell=True, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE if inside else subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
     elapsed = time.perf_counter() - start
-    if code != 0:
-        sys.exit(f"interleave: exit code {code} from: {command}")
-    return elapsed
+    if done.returncode != 0:
+        sys.exit(f"interleave: exit code {done.returncode} from: {command}")
+    if not inside:
+        return elapsed
+    said = re.findall(rb"^inside ([0-9.]+) ms", done.stdout, re.M)
+    if not said:
+        sys.exit(f"interleave: no \"inside ... ms\" line from: {command}")
+    return float(said[-1]) / 1000
 
 
 def main():
@@ -32,6 +41,7 @@ def main():
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--export")
+    parser.add_argument("--inside", action="store_true")
     parser.add_argument("--ratio", nargs=3, action="append", default=[],
                         metavar=("LABEL", "NAME", "BASELINE"))
     parser.add_argument("pairs", nargs="+", metavar="NAME COMMAND")
@@ -48,7 +58,7 @@ def main():
     for round_number in range(args.warmup + args.runs):
         turn = round_number % len(commands)
         for name, command in commands[turn:] + commands[:turn]:
-            elapsed = run_once(command)
+            elapsed = run_once(command, args.inside)
             if round_number >= args.warmup:
                 times[name].append(elapsed)
 
