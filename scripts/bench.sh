@@ -6,6 +6,8 @@
 #    there) over a program that only loads the same jvm.dll and calls it on a new thread; and
 #    "App.exe /run" to the end of main (stand-in JVM) over the empty program; with the stub's size;
 #    and the same run to JNI_CreateJavaVM with zpack's default runtime jar extracted, over none;
+#  - the launcher's own start-up measured inside the process (bench/startup_inside.sh): the time
+#    from the process's creation to JNI_CreateJavaVM, over the floor program's;
 #  - extracting a 64 MiB included file over CopyFileW copying the same bytes, under Wine;
 #  - a JVM search over eight candidate runtimes with the version cache warm over the same search
 #    with it cold (every candidate's java.exe run), under Wine, and the warm cost per candidate;
@@ -80,6 +82,8 @@ floor_dll="Z:$PWD/$out/createvm/jre/bin/server/jvm.dll"
   "App.exe /run to create, runtime jar" "scripts/wine-run $out/createvm-jar/App.exe /run" \
   floor "scripts/wine-run build/win64/bench/create_vm_floor.exe $floor_dll" \
   "App.exe /run to main's end" "scripts/wine-run $out/launch/App.exe /run"
+echo "== start-up inside the process: creation to JNI_CreateJavaVM, interleaved runs (medians)"
+bash bench/startup_inside.sh
 stub_bytes=$(stat -c %s dist/launcher.exe)
 awk -v b="$stub_bytes" 'BEGIN { printf "stub size: %.1f KiB (goal <= 300 KiB, stretch 200 KiB)\n", b / 1024 }'
 # Every DLL the stub imports loads at every start: a new one shows here.
