@@ -11,6 +11,9 @@
 
 namespace zarvo {
 
+// The launcher's Java runtime as zpack packs it, the last of the included files.
+inline constexpr std::string_view kRuntimeJarName = "zarvo-runtime.jar";
+
 // The names of key 2003 in storage order; empty names (";;") are skipped.
 std::vector<std::string> splitIncludedNames(std::string_view list);
 

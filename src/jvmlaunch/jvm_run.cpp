@@ -1,6 +1,8 @@
 #include "jvmlaunch/jvm_run.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/format.h"
 #include "config/config_store.h"
@@ -41,6 +43,54 @@ jmethodID findStaticMethod(JNIEnv* env, jclass type, const char* name, const cha
   jmethodID found = env->GetStaticMethodID(type, name, signature);
   if (found == nullptr) env->ExceptionClear();
   return found;
+}
+
+jobject systemClassLoader(JNIEnv* env) {
+  jclass loaderClass = findClass(env, "java/lang/ClassLoader");
+  if (loaderClass == nullptr) return nullptr;
+  jobject loader = nullptr;
+  if (jmethodID get =
+          findStaticMethod(env, loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;")) {
+    loader = env->CallStaticObjectMethod(loaderClass, get);
+    if (loader == nullptr) env->ExceptionClear();
+  }
+  env->DeleteLocalRef(loaderClass);
+  return loader;
+}
+
+// Defines the classes in the application's class loader. A class whose superclass or interface
+// is defined after it in the list fails and waits for the next round; a round that defines
+// nothing ends it, and what is left shows as a missing launcher class when it is looked up.
+void defineClasses(JNIEnv* env, const std::vector<StoredClass>& classes) {
+  if (classes.empty()) return;
+  jobject loader = systemClassLoader(env);
+  if (loader == nullptr) {
+    DebugLogError("no system class loader to define the runtime's classes in");
+    return;
+  }
+  std::vector<const StoredClass*> waiting;
+  for (const StoredClass& c : classes) waiting.push_back(&c);
+  while (!waiting.empty()) {
+    std::vector<const StoredClass*> later;
+    for (const StoredClass* c : waiting) {
+      jclass defined = env->DefineClass(c->name.c_str(), loader,
+                                        reinterpret_cast<const jbyte*>(c->content.data()),
+                                        static_cast<jsize>(c->content.size()));
+      if (defined != nullptr) {
+        env->DeleteLocalRef(defined);
+      } else {
+        env->ExceptionClear();
+        later.push_back(c);
+      }
+    }
+    if (later.size() == waiting.size()) {
+      for (const StoredClass* c : later) DebugLogError("could not define %S", c->name);
+      break;
+    }
+    waiting = std::move(later);
+  }
+  env->DeleteLocalRef(loader);
+  DebugLog("defined the runtime's classes");
 }
 
 void configureSplash(JNIEnv* env, const SplashSettings& splash) {
@@ -233,6 +283,7 @@ bool RunJvm(const JvmRun& run) {
     return false;
   }
   DebugLog("JVM created");
+  defineClasses(env, run.definedClasses);
   if (run.splash) configureSplash(env, *run.splash);
   if (run.initHelperLibrary) run.initHelperLibrary(env);
   if (run.setUpLogs) run.setUpLogs(env);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/command_line.h"
+#include "jvmlaunch/stored_classes.h"
 
 namespace zarvo {
 
@@ -33,7 +34,10 @@ struct SplashSettings {
 struct JvmRun {
   CreateJavaVMFunction createJavaVM = nullptr;
   JavaVMInitArgs* initArgs = nullptr;
-  std::string launcherClass;             // with '.' or '/' between the package parts
+  std::string launcherClass;  // with '.' or '/' between the package parts
+  // The launcher's runtime classes, defined in the application's class loader right after the
+  // JVM is created, where the class path would have found them (runtime_classes.h).
+  std::vector<StoredClass> definedClasses;
   std::optional<SplashSettings> splash;  // only when the splash screen is configured
   // Called with the new JVM's environment before main (the kestrix flavour's native helper).
   std::function<void(JNIEnv*)> initHelperLibrary;

@@ -12,6 +12,7 @@
 #include "jvmlaunch/init_args.h"
 #include "jvmlaunch/jvm_run.h"
 #include "jvmlaunch/launcher_properties_win.h"
+#include "jvmlaunch/runtime_classes.h"
 #include "jvmlaunch/vm_options_win.h"
 #include "paths/dll_search_win.h"
 #include "paths/paths.h"
@@ -174,6 +175,7 @@ bool LaunchJava(const ArgumentList& arguments) {
   JvmRun& run = parameters->run;
   run.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(JvmSelection().createJavaVM);
   run.initArgs = &parameters->init.args;
+  run.definedClasses = RuntimeClasses();
   const bool kestrix = LauncherFlavour() == 'k';
   run.launcherClass =
       kestrix ? "com/kestrix/runtime/launcher/WinLauncher" : "com/zarvo/runtime/WinLauncher";

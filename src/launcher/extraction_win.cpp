@@ -11,6 +11,7 @@
 #include "config/keys.h"
 #include "diag/fatal.h"
 #include "diag/log.h"
+#include "jvmlaunch/runtime_classes.h"
 #include "launcher/load_configuration_win.h"
 #include "paths/temp_dir.h"
 #include "report/stale_extractions_win.h"
@@ -93,14 +94,21 @@ int CopyFileData(FileSource& source, HANDLE target, int64_t count, bool unscramb
   return kCopyOk;
 }
 
-int ExtractFile(FileSource& executable, const std::string& target, SECURITY_ATTRIBUTES* security) {
+namespace {
+
+// The runtime jar is read into memory up to this size; a larger one is extracted as it comes.
+constexpr int64_t kLargestRuntimeInMemory = 16 * 1024 * 1024;
+
+int64_t readLength(FileSource& executable) {
   BlockReader reader(executable);
   const std::optional<int64_t> length = reader.readLong();
   if (!length) ReportFatalErrorText(configErrorText(reader.error()));
-  DebugLog("extracting %S (size: %I64d)", target, *length);
-  if (*length <= 0) return kCopyOk;
-  // A new file only: a file or link of that name was put there by someone else, and writing
-  // through it would put our bytes wherever it points.
+  return *length;
+}
+
+// A new file only: a file or link of that name was put there by someone else, and writing
+// through it would put our bytes wherever it points.
+UniqueFile createNewFile(const std::string& target, SECURITY_ATTRIBUTES* security) {
   UniqueFile file(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) {
@@ -108,53 +116,152 @@ int ExtractFile(FileSource& executable, const std::string& target, SECURITY_ATTR
     DebugLogError("cannot create %S (error %d)", target, error);
     ReportFatalErrorA(msg::kInternalError, "11");
   }
-  return CopyFileData(executable, file.get(), *length, true);
+  return file;
 }
+
+// The bytes of one included file of `length`, unscrambled; nothing when they cannot be read.
+std::optional<std::string> readIncluded(FileSource& executable, int64_t length) {
+  std::string bytes(static_cast<size_t>(length), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const size_t n =
+        executable.read(reinterpret_cast<unsigned char*>(bytes.data()) + got, bytes.size() - got);
+    if (n == 0) {
+      DebugLogError("ReadFile failed %d", executable.lastError());
+      return std::nullopt;
+    }
+    got += n;
+  }
+  unscramble(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+  return bytes;
+}
+
+int writeIncluded(HANDLE target, std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    DWORD n = 0;
+    const auto chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 30));
+    if (!::WriteFile(target, bytes.data() + written, chunk, &n, nullptr) || n == 0) {
+      DebugLogError("WriteFile failed %d", static_cast<int32_t>(::GetLastError()));
+      return kCopyWriteFailed;
+    }
+    written += n;
+  }
+  return kCopyOk;
+}
+
+}  // namespace
+
+int ExtractFile(FileSource& executable, const std::string& target, SECURITY_ATTRIBUTES* security) {
+  const int64_t length = readLength(executable);
+  DebugLog("extracting %S (size: %I64d)", target, length);
+  if (length <= 0) return kCopyOk;
+  UniqueFile file = createNewFile(target, security);
+  return CopyFileData(executable, file.get(), length, true);
+}
+
+namespace {
+
+// Where the included files go, made only when one is written: a run whose only included file is
+// the runtime jar kept in memory makes no directory, needs no scan for stale ones, and builds no
+// security descriptor either (that loads advapi32.dll, milliseconds at every start).
+class ExtractionDirectory {
+ public:
+  explicit ExtractionDirectory(bool create) : made_(!create) {}
+
+  const std::string& path() {
+    if (!made_) {
+      RemoveStaleExtractionDirectories();
+      CreateLauncherTempDir();
+      made_ = true;
+    }
+    return LauncherTempDir();
+  }
+
+  // What is made inside the temporary directory gets its permissions too, explicitly: a system
+  // that does not pass them on (Wine) keeps them all the same. Without a descriptor, the
+  // directory's own inherited ones apply.
+  SECURITY_ATTRIBUTES* security() {
+    if (!security_) security_.emplace();
+    return security_->attributes();
+  }
+
+ private:
+  bool made_;
+  std::optional<PrivateSecurity> security_;
+};
+
+// Reads the runtime jar into memory and keeps its classes there when it can; otherwise writes
+// what was read to `target` in the extraction directory. A copy result.
+int keepOrExtractRuntime(FileSource& source, ExtractionDirectory& directory,
+                         const std::string& name, bool& kept) {
+  const int64_t length = readLength(source);
+  kept = false;
+  if (length <= 0) return kCopyOk;
+  if (length > kLargestRuntimeInMemory) {
+    UniqueFile file = createNewFile(directory.path() + "\\" + name, directory.security());
+    return CopyFileData(source, file.get(), length, true);
+  }
+  std::optional<std::string> bytes = readIncluded(source, length);
+  if (!bytes) return kCopyReadFailed;
+  std::string copy = *bytes;
+  if (KeepRuntimeClasses(std::move(copy))) {
+    DebugLog("the runtime's %d classes stay in memory",
+             static_cast<int32_t>(RuntimeClasses().size()));
+    kept = true;
+    return kCopyOk;
+  }
+  DebugLog("%S is not a jar of stored classes: extracting it", name);
+  UniqueFile file = createNewFile(directory.path() + "\\" + name, directory.security());
+  return writeIncluded(file.get(), *bytes);
+}
+
+}  // namespace
 
 int ExtractIncludedFiles(bool createDirectory) {
   DebugLog("extracting files");
   const int32_t count = GetConfigInt(key::kIncludedFileCount);
   DebugLog("Included files: %d", count);
-  if (count <= 0) {
-    if (createDirectory) SetLauncherTempDir("");
-    return kCopyOk;
-  }
-  if (createDirectory) {
-    RemoveStaleExtractionDirectories();
-    CreateLauncherTempDir();
-  }
-  const std::string tempDir = LauncherTempDir();
+  if (createDirectory) SetLauncherTempDir("");
+  if (count <= 0) return kCopyOk;
+  const bool runtimeInMemory = RuntimeClassesMayStayInMemory(
+      GetConfigInt(key::kModuleMode) != 0, !GetConfigString(key::kModulePath).empty());
 
   UniqueFile executable = OpenOwnExecutable();
   FileSource source(executable.get());
   source.seek(ConfigEndOffset());
+  ExtractionDirectory directory(createDirectory);
   int32_t processed = 0;
   OwnDirectories directories;
-  // What is made inside the temporary directory gets its permissions too, explicitly: a system
-  // that does not pass them on (Wine) keeps them all the same. Without a descriptor, the
-  // directory's own inherited ones apply.
-  PrivateSecurity security;
   for (const std::string& name : splitIncludedNames(DupConfigString(key::kIncludedFileNames))) {
     if (processed >= count) break;
-    const std::string path = tempDir + "\\" + name;
+    ++processed;
     // A name that would land outside the temporary directory is treated like a file that
     // cannot be created: nothing is written anywhere.
     if (!isSafeIncludedName(name)) {
       DebugLogError("refusing to extract %S outside the temporary directory", name);
       ReportFatalErrorA(msg::kInternalError, "11");
     }
-    directories.createFor(tempDir, name, security.attributes());
+    if (runtimeInMemory && name == kRuntimeJarName) {
+      bool kept = false;
+      const int result = keepOrExtractRuntime(source, directory, name, kept);
+      if (result != kCopyOk) return result;
+      if (!kept) AddExtractedFile(name);
+      continue;
+    }
+    const std::string& tempDir = directory.path();
+    const std::string path = tempDir + "\\" + name;
+    directories.createFor(tempDir, name, directory.security());
     if (!directories.holds(name)) {
       DebugLogError("refusing to extract %S into a directory the launcher did not create", path);
       ReportFatalErrorA(msg::kInternalError, "11");
     }
-    const int result = ExtractFile(source, path, security.attributes());
+    const int result = ExtractFile(source, path, directory.security());
     if (result != kCopyOk) {
       DebugLogError("Failed to extract %S", path);
       return result;
     }
     AddExtractedFile(name);
-    ++processed;
   }
   SetUnextractedPosition(static_cast<int32_t>(source.position()));
   DebugLog("extracting files done");

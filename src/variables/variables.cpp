@@ -51,8 +51,7 @@ String<CharT> fromAscii(std::string_view ascii) {
 }
 
 template <class CharT>
-const String<CharT>& valueOf(const ExpansionValues<CharT>& values, Source source,
-                             const String<CharT>& separator) {
+String<CharT> valueOf(const ExpansionValues<CharT>& values, Source source) {
   switch (source) {
     case Source::ExeDir:
       return values.exeDir;
@@ -61,11 +60,11 @@ const String<CharT>& valueOf(const ExpansionValues<CharT>& values, Source source
     case Source::JvmHome:
       return values.jvmHome;
     case Source::TempBase:
-      return values.tempBase;
+      return values.tempBase ? values.tempBase() : String<CharT>();
     case Source::Separator:
       break;
   }
-  return separator;
+  return String<CharT>(1, CharT(';'));
 }
 
 template <class CharT>
@@ -154,12 +153,11 @@ template <class CharT>
 void expandVariables(std::basic_string<CharT>& text, const ExpansionValues<CharT>& values,
                      const EnvironmentList<CharT>& environment, size_t capacity) {
   const size_t limit = capacity > 0 ? capacity - 1 : 0;  // one place for the terminator
-  const String<CharT> separator(1, CharT(';'));
   for (const LauncherVariable& variable : kLauncherVariables) {
     const String<CharT> pattern = fromAscii<CharT>(variable.pattern);
-    if (!replaceAll<CharT>(text, pattern, valueOf(values, variable.source, separator), limit)) {
-      return;
-    }
+    // A value is made only for a variable the text names.
+    if (text.find(pattern) == String<CharT>::npos) continue;
+    if (!replaceAll<CharT>(text, pattern, valueOf(values, variable.source), limit)) return;
   }
   for (const auto& [name, value] : environment) {
     String<CharT> pattern = fromAscii<CharT>("${") + name + CharT('}');

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,10 +20,12 @@ namespace zarvo {
 // wide text is widened byte by byte.
 template <class CharT>
 struct ExpansionValues {
-  std::basic_string<CharT> exeDir;    // the executable's directory, ending in '\'
-  std::basic_string<CharT> tempDir;   // the launcher's temporary directory; empty when none
-  std::basic_string<CharT> jvmHome;   // the selected runtime's home; empty before selection
-  std::basic_string<CharT> tempBase;  // the temporary base directory
+  std::basic_string<CharT> exeDir;   // the executable's directory, ending in '\'
+  std::basic_string<CharT> tempDir;  // the launcher's temporary directory; empty when none
+  std::basic_string<CharT> jvmHome;  // the selected runtime's home; empty before selection
+  // The temporary base directory, asked for only when a text names it: finding it probes the
+  // directory by making one in it, a write that a run which needs no temporary file skips.
+  std::function<std::basic_string<CharT>()> tempBase;
 };
 
 // (NAME, value) pairs in the order of the process environment block.

@@ -53,7 +53,7 @@ void ExpandVariables(std::u16string& text, bool ansiSafe, size_t capacity) {
       ansiSafe ? exe.narrowWidened : exe.wide,
       widenBytes(LauncherTempDir()),
       widenBytes(JvmSelection().javaHome),
-      ansiSafe ? widenBytes(GetTempBaseA()) : GetTempBase(true),
+      [ansiSafe] { return ansiSafe ? widenBytes(GetTempBaseA()) : GetTempBase(true); },
   };
   expandVariables(text, values, currentEnvironmentW(), capacity);
 }
@@ -63,7 +63,7 @@ void ExpandVariablesA(std::string& text, size_t capacity) {
       GetExeDirectory().narrow,
       LauncherTempDir(),
       JvmSelection().javaHome,
-      GetTempBaseA(),
+      [] { return GetTempBaseA(); },
   };
   expandVariables(text, values, currentEnvironmentA(), capacity);
 }

@@ -3,13 +3,15 @@ under Wine load the stand-in jvm.dll, whose transcript shows the option list the
 the classes and methods looked up and the arguments of the launcher class's main."""
 from __future__ import annotations
 
+import re
 import shutil
+import zipfile
 from dataclasses import dataclass, field
 from pathlib import Path
 
 import pytest
 
-from harness import message, pack, run, windows_path
+from harness import DIST, message, pack, run, windows_path
 from runtimes import FIXTURES, runtime
 
 PROPERTY_NAMES = ["-Dzarvo.semaphoreName=", "-Dzarvo.moduleName=", "-Dsun.java.command=",
@@ -317,6 +319,55 @@ def test_java_option_variables_can_be_kept_from_the_jvm(tmp_path, ignore):
     # Both what the system holds and what the JVM library's C runtime holds.
     assert launched.lines("env") == expected
     assert launched.lines("crt-env") == expected
+
+
+def runtime_classes() -> list[str]:
+    with zipfile.ZipFile(DIST / "zarvo-runtime.jar") as jar:
+        return sorted(name[:-len(".class")] for name in jar.namelist() if name.endswith(".class"))
+
+
+def test_the_runtime_classes_are_defined_from_memory_and_nothing_is_written(tmp_path):
+    """zpack packs the runtime jar with its classes stored: the launcher defines them from the
+    executable's own bytes in the application's class loader, before anything looks one up. No
+    file is written, so no extraction directory is made, looked for or on the class path."""
+    launched = launch(tmp_path, Project(application=['main_class = "x.Main"'], runtime_jar=True))
+    assert launched.code == 0, launched.stderr
+    assert sorted(line.split(" ")[0] for line in launched.lines("define-class")) == (
+        runtime_classes())
+    events = launched.transcript
+    first_definition = next(i for i, line in enumerate(events) if line.startswith("define-class"))
+    assert (events.index("find-class java/lang/ClassLoader") < first_definition
+            < events.index("find-class com/zarvo/runtime/WinLauncher"))
+    assert "zvo" not in option_with("-Djava.class.path=", launched)[0]
+    assert "] the runtime's " in launched.log and "Temp dir3" not in launched.log
+
+
+def test_a_runtime_jar_that_memory_cannot_serve_is_extracted(tmp_path):
+    """A project's own runtime jar, compressed as jar tools make them by default: it is extracted
+    and put on the class path, as before."""
+    jar = tmp_path / "own-runtime.jar"
+    with zipfile.ZipFile(jar, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("com/zarvo/runtime/WinLauncher.class", b"\xca\xfe\xba\xbe" * 100)
+    project = Project(application=['main_class = "x.Main"'], runtime_jar=True,
+                      more=["[launcher]", f'runtime_jar = "{jar.as_posix()}"'])
+    launched = launch(tmp_path, project)
+    assert launched.code == 0, launched.stderr
+    assert launched.lines("define-class") == []
+    [class_path] = option_with("-Djava.class.path=", launched)
+    assert re.search(r"\\zvo[0-9A-F]{8}\.tmp_dir\d+\\zarvo-runtime\.jar", class_path), class_path
+    assert "is not a jar of stored classes: extracting it" in launched.log
+
+
+def test_in_module_mode_the_runtime_is_extracted_as_a_module(tmp_path):
+    """On the module path the runtime must be a module of its own, a named jar: it is extracted."""
+    project = Project(top=['modulepath = [{ directory = "mods" }]'],
+                      application=['main_class = "my.mod/com.example.Main"', "module_mode = true"],
+                      files={"mods/m.jar": "PK"}, runtime_jar=True)
+    launched = launch(tmp_path, project)
+    assert launched.code == 0, launched.stderr
+    assert launched.lines("define-class") == []
+    [module_path] = option_with("--module-path=", launched)
+    assert re.search(r"\\zvo[0-9A-F]{8}\.tmp_dir\d+\\zarvo-runtime\.jar$", module_path), module_path
 
 
 # Not set, the application runs in the executable's directory; an empty setting keeps the

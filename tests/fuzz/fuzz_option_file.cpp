@@ -21,10 +21,13 @@ class FuzzSystem : public OptionSystem {
   explicit FuzzSystem(std::string_view bytes) : bytes_(bytes) {}
 
   void expand(std::u16string& text, bool, size_t capacity) override {
-    expandVariables(text, ExpansionValues<char16_t>{u"C:\\f\\", u"", u"", u""}, env_, capacity);
+    expandVariables(
+        text, ExpansionValues<char16_t>{u"C:\\f\\", u"", u"", [] { return std::u16string(); }},
+        env_, capacity);
   }
   void expandA(std::string& text, size_t capacity) override {
-    expandVariables(text, ExpansionValues<char>{"C:\\f\\", "", "", ""}, {}, capacity);
+    expandVariables(text, ExpansionValues<char>{"C:\\f\\", "", "", [] { return std::string(); }},
+                    {}, capacity);
   }
   std::string toNarrow(std::u16string_view text) override { return narrowUnits(text); }
   std::u16string widenFileText(std::string_view bytes) override { return widenBytes(bytes); }

@@ -2,7 +2,11 @@
 // module-name property, the launcher class's main, destruction) and the "@file" expansion of
 // the runtime's launcher library exactly as the Windows launch does, on a thread of its own.
 //
-//   jni_host LIBJVM [--jli LIBJLI] VMOPTION... -- MAINARG...
+//   jni_host LIBJVM [--jli LIBJLI] [--define JAR] VMOPTION... -- MAINARG...
+//
+// With --define, the classes of JAR (stored, as zarvo-runtime.jar is built) are defined from
+// memory in the application's class loader, as the Windows launch does with the runtime jar it
+// keeps in memory.
 //
 // Exit code 0 when main returned and the JVM was destroyed, 1 when RunJvm failed or a fatal
 // message was reported (printed to stderr as "fatal: <text>"); the launcher's log lines go to
@@ -13,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -20,6 +26,7 @@
 #include "diag/log.h"
 #include "jvmlaunch/init_args.h"
 #include "jvmlaunch/jvm_run.h"
+#include "jvmlaunch/runtime_classes.h"
 
 namespace zarvo {
 
@@ -94,6 +101,14 @@ int main(int argc, char** argv) {
     jliPath = argv[i + 1];
     i += 2;
   }
+  if (i + 1 < argc && std::strcmp(argv[i], "--define") == 0) {
+    std::ifstream jar(argv[i + 1], std::ios::binary);
+    if (!KeepRuntimeClasses(std::string(std::istreambuf_iterator<char>(jar), {}))) {
+      std::fprintf(stderr, "jni_host: %s holds no stored classes\n", argv[i + 1]);
+      return 2;
+    }
+    i += 2;
+  }
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) options.emplace_back(argv[i]);
   ArgumentList mainArguments;
   for (++i; i < argc; ++i) mainArguments.push_back(widen(argv[i]));
@@ -112,6 +127,7 @@ int main(int argc, char** argv) {
   JvmRun run;
   run.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(symbol(jvm, "JNI_CreateJavaVM"));
   run.initArgs = &init.args;
+  run.definedClasses = RuntimeClasses();
   run.launcherClass = "com.zarvo.runtime.WinLauncher";
   run.modulePath = u"/opt/app/App.exe";
   run.mainArguments = [mainArguments] { return mainArguments; };

@@ -36,6 +36,18 @@ def test_application_gets_arguments_properties_and_class_path():
     assert "log: launch done" in r.stderr
 
 
+def test_the_runtime_classes_defined_from_memory_run_the_application():
+    """The runtime jar's classes from its bytes, not from the class path: HotSpot takes them into
+    the application's class loader, in the jar's order (a class before its superclass too)."""
+    r = subprocess.run([HOST, LIBJVM, "--define", str(RUNTIME_JAR), f"-Djava.class.path={PROBE_JAR}",
+                        "--", "false", "testapp.Probe", "", "", "false", "/opt/app/App.exe",
+                        "props", "java.class.path"],
+                       capture_output=True, text=True, timeout=120, env=ENV)
+    assert r.returncode == 0, r.stderr
+    assert r.stdout.splitlines() == [f"prop:java.class.path={PROBE_JAR}"]
+    assert "log: defined the runtime's classes" in r.stderr and "could not define" not in r.stderr
+
+
 def test_arguments_reach_main_in_order():
     r = run([], ["echo", "a", "b c", "-Jx"])
     assert r.returncode == 0, r.stderr

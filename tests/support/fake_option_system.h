@@ -29,12 +29,12 @@ class FakeOptionSystem : public OptionSystem {
   void expand(std::u16string& text, bool, size_t capacity) override {
     EnvironmentList<char16_t> env;
     for (const auto& [name, value] : environment) env.emplace_back(widen(name), widen(value));
-    expandVariables(text, ExpansionValues<char16_t>{widen(kExeDir), widen(tempDir), u"", u""}, env,
-                    capacity);
+    expandVariables(text, ExpansionValues<char16_t>{widen(kExeDir), widen(tempDir), u"", nullptr},
+                    env, capacity);
   }
   void expandA(std::string& text, size_t capacity) override {
     EnvironmentList<char> env(environment.begin(), environment.end());
-    expandVariables(text, ExpansionValues<char>{kExeDir, tempDir, "", ""}, env, capacity);
+    expandVariables(text, ExpansionValues<char>{kExeDir, tempDir, "", nullptr}, env, capacity);
   }
   std::string toNarrow(std::u16string_view text) override { return narrowUnits(text); }
   std::u16string widenFileText(std::string_view bytes) override { return widenBytes(bytes); }

@@ -23,7 +23,7 @@ std::basic_string<CharT> in(std::string_view ascii) {
 template <class CharT>
 ExpansionValues<CharT> valuesWith(std::string_view tempDir) {
   return {in<CharT>("C:\\Apps\\"), in<CharT>(tempDir), in<CharT>("C:\\jre\\"),
-          in<CharT>("C:\\Temp\\")};
+          [] { return in<CharT>("C:\\Temp\\"); }};
 }
 
 template <class CharT>
@@ -91,6 +91,24 @@ TYPED_TEST(Variables, ReplacesLauncherAndEnvironmentReferences) {
     expandVariables(text, valuesWith<CharT>(c.tempDir), kEnvironment<CharT>);
     EXPECT_EQ(text, in<CharT>(c.want));
   }
+}
+
+// Finding the temporary base writes (a probe directory): only a text that names it asks for it.
+TYPED_TEST(Variables, TheTemporaryBaseIsFoundOnlyForATextThatNamesIt) {
+  using CharT = TypeParam;
+  int asked = 0;
+  ExpansionValues<CharT> values = valuesWith<CharT>("");
+  values.tempBase = [&asked] {
+    ++asked;
+    return in<CharT>("C:\\Temp\\");
+  };
+  std::basic_string<CharT> text = in<CharT>("${ZARVO_EXEDIR}lib;${ZARVO_TEMPDIR}");
+  expandVariables(text, values, kEnvironment<CharT>);
+  EXPECT_EQ(asked, 0);
+  text = in<CharT>("${launcher:sys.tempDir}a;${launcher:sys.tempDir}b");
+  expandVariables(text, values, kEnvironment<CharT>);
+  EXPECT_EQ(text, in<CharT>("C:\\Temp\\a;C:\\Temp\\b"));
+  EXPECT_EQ(asked, 1);
 }
 
 TYPED_TEST(Variables, LogsEachReplacementWithTheWholeText) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "block_codec.h"
+#include "config/included_files.h"
 #include "version_resource.h"
 
 namespace zpack {
@@ -22,7 +23,7 @@ struct IncludedSource {
 };
 
 // The file name of the launcher's Java runtime in the zarvo flavour.
-inline constexpr std::string_view kRuntimeJarName = "zarvo-runtime.jar";
+inline constexpr std::string_view kRuntimeJarName = zarvo::kRuntimeJarName;
 
 // Whether zpack adds the launcher's Java runtime as an included file: yes, unless the project
 // lists it itself (class path, module path or files.include), opts out with
