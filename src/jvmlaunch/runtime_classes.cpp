@@ -21,15 +21,13 @@ bool RuntimeClassesMayStayInMemory(bool moduleMode, bool modulePathConfigured) {
   return !moduleMode && !modulePathConfigured;
 }
 
-bool KeepRuntimeClasses(std::string archive) {
+bool KeepRuntimeClasses(std::string& archive) {
+  const std::optional<std::vector<StoredClass>> readable = storedClasses(archive);
+  if (!readable || readable->empty()) return false;
+  // Read again once moved: the views must point into the kept bytes.
   Kept& k = kept();
   k.archive = std::move(archive);
-  std::optional<std::vector<StoredClass>> classes = storedClasses(k.archive);
-  if (!classes || classes->empty()) {
-    k = Kept{};
-    return false;
-  }
-  k.classes = std::move(*classes);
+  k.classes = *storedClasses(k.archive);
   return true;
 }
 

@@ -16,9 +16,9 @@ namespace zarvo {
 // path, where the runtime must be a module of its own (a named jar on the module path).
 bool RuntimeClassesMayStayInMemory(bool moduleMode, bool modulePathConfigured);
 
-// Keeps `archive` (the runtime jar's bytes) when its classes can be read in place; false, with
-// nothing kept, when the jar must be extracted instead.
-bool KeepRuntimeClasses(std::string archive);
+// Keeps `archive` (the runtime jar's bytes, moved from) when its classes can be read in place;
+// false, with `archive` left as it was, when the jar must be extracted instead.
+bool KeepRuntimeClasses(std::string& archive);
 
 // The kept classes; empty when none were kept.
 const std::vector<StoredClass>& RuntimeClasses();

@@ -61,6 +61,21 @@ class OwnDirectories {
   std::vector<std::string> created_;
 };
 
+// Writes all of `bytes`, in as many calls as the system needs.
+int writeBytes(HANDLE target, std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    DWORD n = 0;
+    const auto chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 30));
+    if (!::WriteFile(target, bytes.data() + written, chunk, &n, nullptr) || n == 0) {
+      DebugLogError("WriteFile failed %d", static_cast<int32_t>(::GetLastError()));
+      return kCopyWriteFailed;
+    }
+    written += n;
+  }
+  return kCopyOk;
+}
+
 }  // namespace
 
 int CopyFileData(FileSource& source, HANDLE target, int64_t count, bool unscrambleBytes) {
@@ -77,18 +92,9 @@ int CopyFileData(FileSource& source, HANDLE target, int64_t count, bool unscramb
       return kCopyReadFailed;
     }
     if (unscrambleBytes) unscramble(buffer.data(), got);
-    size_t written = 0;
-    while (written < got) {
-      DWORD n = 0;
-      if (!::WriteFile(target, buffer.data() + written, static_cast<DWORD>(got - written), &n,
-                       nullptr) ||
-          n == 0) {
-        const DWORD error = ::GetLastError();
-        DebugLogError("WriteFile failed %d %d", static_cast<int32_t>(got - written), error);
-        return kCopyWriteFailed;
-      }
-      written += n;
-    }
+    const int written =
+        writeBytes(target, std::string_view(reinterpret_cast<const char*>(buffer.data()), got));
+    if (written != kCopyOk) return written;
     copied += static_cast<int64_t>(got);
   }
   return kCopyOk;
@@ -134,20 +140,6 @@ std::optional<std::string> readIncluded(FileSource& executable, int64_t length) 
   }
   unscramble(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
   return bytes;
-}
-
-int writeIncluded(HANDLE target, std::string_view bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    DWORD n = 0;
-    const auto chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 30));
-    if (!::WriteFile(target, bytes.data() + written, chunk, &n, nullptr) || n == 0) {
-      DebugLogError("WriteFile failed %d", static_cast<int32_t>(::GetLastError()));
-      return kCopyWriteFailed;
-    }
-    written += n;
-  }
-  return kCopyOk;
 }
 
 }  // namespace
@@ -204,8 +196,7 @@ int keepOrExtractRuntime(FileSource& source, ExtractionDirectory& directory,
   }
   std::optional<std::string> bytes = readIncluded(source, length);
   if (!bytes) return kCopyReadFailed;
-  std::string copy = *bytes;
-  if (KeepRuntimeClasses(std::move(copy))) {
+  if (KeepRuntimeClasses(*bytes)) {
     DebugLog("the runtime's %d classes stay in memory",
              static_cast<int32_t>(RuntimeClasses().size()));
     kept = true;
@@ -213,7 +204,7 @@ int keepOrExtractRuntime(FileSource& source, ExtractionDirectory& directory,
   }
   DebugLog("%S is not a jar of stored classes: extracting it", name);
   UniqueFile file = createNewFile(directory.path() + "\\" + name, directory.security());
-  return writeIncluded(file.get(), *bytes);
+  return writeBytes(file.get(), *bytes);
 }
 
 }  // namespace

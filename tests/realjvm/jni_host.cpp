@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   }
   if (i + 1 < argc && std::strcmp(argv[i], "--define") == 0) {
     std::ifstream jar(argv[i + 1], std::ios::binary);
-    if (!KeepRuntimeClasses(std::string(std::istreambuf_iterator<char>(jar), {}))) {
+    std::string bytes(std::istreambuf_iterator<char>(jar), {});
+    if (!KeepRuntimeClasses(bytes)) {
       std::fprintf(stderr, "jni_host: %s holds no stored classes\n", argv[i + 1]);
       return 2;
     }
