@@ -1,6 +1,7 @@
 #include "launcher/extraction_win.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/text.h"
@@ -210,6 +211,7 @@ int keepOrExtractRuntime(FileSource& source, ExtractionDirectory& directory,
 }  // namespace
 
 int ExtractIncludedFiles(bool createDirectory) {
+  std::unique_ptr<OwnExecutable> executable = TakeOwnExecutable();
   DebugLog("extracting files");
   const int32_t count = GetConfigInt(key::kIncludedFileCount);
   DebugLog("Included files: %d", count);
@@ -218,8 +220,8 @@ int ExtractIncludedFiles(bool createDirectory) {
   const bool runtimeInMemory = RuntimeClassesMayStayInMemory(
       GetConfigInt(key::kModuleMode) != 0, !GetConfigString(key::kModulePath).empty());
 
-  UniqueFile executable = OpenOwnExecutable();
-  FileSource source(executable.get());
+  if (!executable) executable = std::make_unique<OwnExecutable>(OpenOwnExecutable());
+  FileSource& source = executable->source;
   source.seek(ConfigEndOffset());
   ExtractionDirectory directory(createDirectory);
   int32_t processed = 0;

@@ -7,6 +7,7 @@
 #include "diag/log.h"
 #include "launcher/commands_win.h"
 #include "launcher/entry_plan.h"
+#include "launcher/load_configuration_win.h"
 #include "launcher/log_file_win.h"
 #include "launcher/start_up_win.h"
 #include "paths/dll_search_win.h"
@@ -44,6 +45,8 @@ int runEntry() {
         return reportUnknownCommand(*plan.unknownCommand);
       }
       if (plan.serviceName) SetServiceName(*plan.serviceName);
+      // The host runs as long as the service and never reads the included files itself.
+      ReleaseOwnExecutable();
       return dispatchService();
   }
   return 0;

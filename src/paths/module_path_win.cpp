@@ -46,12 +46,16 @@ std::string moduleFileNameA() {
 const std::u16string& wideModulePath() {
   if (g_cache.wide) return *g_cache.wide;
   const std::u16string name = moduleFileNameW();
-  std::u16string longForm(paths_win::kMaxBufferChars, u'\0');
-  const DWORD result = name.empty() ? 0
-                                    : ::GetLongPathNameW(wide(name.c_str()), wide(longForm.data()),
-                                                         paths_win::kMaxBufferChars);
-  const DWORD error = ::GetLastError();
-  longForm.resize(result < paths_win::kMaxBufferChars ? result : 0);
+  std::u16string longForm;
+  DWORD result = 0;
+  DWORD error = 0;
+  if (mayHoldShortNames(name)) {
+    longForm.assign(paths_win::kMaxBufferChars, u'\0');
+    result =
+        ::GetLongPathNameW(wide(name.c_str()), wide(longForm.data()), paths_win::kMaxBufferChars);
+    error = ::GetLastError();
+    longForm.resize(result < paths_win::kMaxBufferChars ? result : 0);
+  }
   std::u16string path = result == 0 || result >= paths_win::kMaxBufferChars ? name : longForm;
   // Collapsed before it is published, so that a caller reached through the log below already
   // sees the final form (collapsing does not change what the narrow search derives from it).

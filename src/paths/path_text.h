@@ -36,6 +36,13 @@ inline void CollapseBackslashes(std::u16string& path) {
   collapseBackslashes(path);
 }
 
+// Whether a path can hold a short (8.3) name to expand: every short name the system generates
+// holds a '~' ("PROGRA~1"). A path without one is its own long form, and asking the system to
+// expand it would cost a directory lookup per component (Wine makes one even for long names).
+inline bool mayHoldShortNames(std::u16string_view path) {
+  return path.find(u'~') != std::u16string_view::npos;
+}
+
 // Lower-cases A-Z only; everything else, including non-ASCII letters, stays as it is.
 template <class CharT>
 void lowerAsciiLetters(std::basic_string<CharT>& text) {

@@ -151,7 +151,7 @@ EnvironmentList<CharT> parseEnvironmentBlock(std::basic_string_view<CharT> block
 
 template <class CharT>
 void expandVariables(std::basic_string<CharT>& text, const ExpansionValues<CharT>& values,
-                     const EnvironmentList<CharT>& environment, size_t capacity) {
+                     const std::function<EnvironmentList<CharT>()>& environment, size_t capacity) {
   const size_t limit = capacity > 0 ? capacity - 1 : 0;  // one place for the terminator
   for (const LauncherVariable& variable : kLauncherVariables) {
     const String<CharT> pattern = fromAscii<CharT>(variable.pattern);
@@ -159,7 +159,8 @@ void expandVariables(std::basic_string<CharT>& text, const ExpansionValues<CharT
     if (text.find(pattern) == String<CharT>::npos) continue;
     if (!replaceAll<CharT>(text, pattern, valueOf(values, variable.source), limit)) return;
   }
-  for (const auto& [name, value] : environment) {
+  if (text.find(fromAscii<CharT>("${")) == String<CharT>::npos) return;
+  for (const auto& [name, value] : environment()) {
     String<CharT> pattern = fromAscii<CharT>("${") + name + CharT('}');
     if (!replaceAll<CharT>(text, pattern, value, limit)) return;
     // The upper-cased spelling finds ${PATH} for a variable the system spells "Path". When the
@@ -174,8 +175,8 @@ void expandVariables(std::basic_string<CharT>& text, const ExpansionValues<CharT
 template EnvironmentList<char> parseEnvironmentBlock(std::string_view);
 template EnvironmentList<char16_t> parseEnvironmentBlock(std::u16string_view);
 template void expandVariables(std::string&, const ExpansionValues<char>&,
-                              const EnvironmentList<char>&, size_t);
+                              const std::function<EnvironmentList<char>()>&, size_t);
 template void expandVariables(std::u16string&, const ExpansionValues<char16_t>&,
-                              const EnvironmentList<char16_t>&, size_t);
+                              const std::function<EnvironmentList<char16_t>()>&, size_t);
 
 }  // namespace zarvo

@@ -61,8 +61,21 @@ EnvironmentList<CharT> parseEnvironmentBlock(std::basic_string_view<CharT> block
 // replacement that leaves the text longer cuts it to that length (never between the two halves
 // of a UTF-16 surrogate pair), logs an error, and ends the expansion. A text handed in longer
 // than that is the caller's and is only cut if something in it is replaced.
+//
+// The environment comes from `environment`, called only when the text still holds "${" after the
+// launcher's own variables: every reference to the environment starts so, and most configured
+// texts name none, while parsing the block costs an allocation or two per variable.
 template <class CharT>
 void expandVariables(std::basic_string<CharT>& text, const ExpansionValues<CharT>& values,
-                     const EnvironmentList<CharT>& environment, size_t capacity = kValueCapacity);
+                     const std::function<EnvironmentList<CharT>()>& environment,
+                     size_t capacity = kValueCapacity);
+
+// The same with the environment at hand.
+template <class CharT>
+void expandVariables(std::basic_string<CharT>& text, const ExpansionValues<CharT>& values,
+                     const EnvironmentList<CharT>& environment, size_t capacity = kValueCapacity) {
+  expandVariables<CharT>(
+      text, values, [&environment] { return environment; }, capacity);
+}
 
 }  // namespace zarvo

@@ -55,7 +55,7 @@ void ExpandVariables(std::u16string& text, bool ansiSafe, size_t capacity) {
       widenBytes(JvmSelection().javaHome),
       [ansiSafe] { return ansiSafe ? widenBytes(GetTempBaseA()) : GetTempBase(true); },
   };
-  expandVariables(text, values, currentEnvironmentW(), capacity);
+  expandVariables<char16_t>(text, values, currentEnvironmentW, capacity);
 }
 
 void ExpandVariablesA(std::string& text, size_t capacity) {
@@ -65,7 +65,7 @@ void ExpandVariablesA(std::string& text, size_t capacity) {
       JvmSelection().javaHome,
       [] { return GetTempBaseA(); },
   };
-  expandVariables(text, values, currentEnvironmentA(), capacity);
+  expandVariables<char>(text, values, currentEnvironmentA, capacity);
 }
 
 }  // namespace zarvo

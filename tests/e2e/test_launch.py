@@ -5,13 +5,15 @@ from __future__ import annotations
 
 import re
 import shutil
+import subprocess
 import zipfile
 from dataclasses import dataclass, field
 from pathlib import Path
 
 import pytest
 
-from harness import DIST, message, pack, run, windows_path
+import harness
+from harness import DIST, message, pack, run, windows_path, wine_env
 from runtimes import FIXTURES, runtime
 
 PROPERTY_NAMES = ["-Dzarvo.semaphoreName=", "-Dzarvo.moduleName=", "-Dsun.java.command=",
@@ -119,6 +121,22 @@ def test_the_jvm_and_main_receive_what_the_launch_prescribes(tmp_path):
                               "--port", "80", "svc", "a", "b c"]
     assert run_.transcript[-2:] == ["main-returned", "destroy"]
     assert "] used stack size 0\r\n" in run_.log
+
+
+def test_a_start_through_a_short_path_names_the_executable_by_its_long_one(tmp_path):
+    """Started as Z:\\...\\ALONG~XY\\App.exe, the launcher still names itself by the long path:
+    its semaphore, the properties and the service's registration all derive from it."""
+    app = tmp_path / "A Long Directory Name"
+    home = runtime(app / "jre", "17.0.2")
+    exe = pack(app, Project().toml("return"))
+    env = {**wine_env(), "WINEPREFIX": str(harness.WINEPREFIX), "WINEDEBUG": "-all"}
+    short = subprocess.run(["winepath", "-s", str(exe)], capture_output=True, text=True, env=env,
+                           check=True, timeout=60).stdout.strip()
+    assert "~" in short, short
+    result = run(Path("Z:" + short.replace("/", "\\")), "/run", log=True)
+    assert result.code == 0, result.stderr
+    transcript = (home / "bin" / "server" / "transcript.log").read_text(encoding="utf-8")
+    assert f"option -Dzarvo.moduleName={windows_path(exe)}\n" in transcript, transcript
 
 
 def option_with(prefix: str, launched: Launch) -> list[str]:

@@ -111,6 +111,38 @@ TYPED_TEST(Variables, TheTemporaryBaseIsFoundOnlyForATextThatNamesIt) {
   EXPECT_EQ(asked, 1);
 }
 
+// Parsing the environment block costs allocations at every expansion: it is read only for a text
+// that still holds "${" once the launcher's own values are in, a value inserted by them included.
+TYPED_TEST(Variables, TheEnvironmentIsReadOnlyForATextThatCanNameIt) {
+  using CharT = TypeParam;
+  struct Case {
+    const char* exeDir;
+    const char* text;
+    const char* want;
+    int reads;
+  };
+  const Case cases[] = {
+      {"C:\\Apps\\", "${ZARVO_EXEDIR}lib;%ZARVO_EXEDIR%x", "C:\\Apps\\lib;C:\\Apps\\x", 0},
+      {"C:\\Apps\\", "plain text", "plain text", 0},
+      {"C:\\Apps\\", "${Path};${NOSUCH}", "C:\\bin;${NOSUCH}", 1},
+      {"C:\\${Path}\\", "%ZARVO_EXEDIR%", "C:\\C:\\bin\\", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpansionValues<CharT> values = valuesWith<CharT>("");
+    values.exeDir = in<CharT>(c.exeDir);
+    int reads = 0;
+    const std::function<EnvironmentList<CharT>()> environment = [&reads] {
+      ++reads;
+      return kEnvironment<CharT>;
+    };
+    std::basic_string<CharT> text = in<CharT>(c.text);
+    expandVariables(text, values, environment);
+    EXPECT_EQ(text, in<CharT>(c.want));
+    EXPECT_EQ(reads, c.reads);
+  }
+}
+
 TYPED_TEST(Variables, LogsEachReplacementWithTheWholeText) {
   using CharT = TypeParam;
   test::CaptureLog log;
