@@ -13,7 +13,6 @@ import java.util.Map;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
-import org.apache.maven.artifact.Artifact;
 import org.apache.maven.plugin.AbstractMojo;
 import org.apache.maven.plugin.MojoExecution;
 import org.apache.maven.plugin.MojoExecutionException;
@@ -107,8 +106,19 @@ public class PackMojo extends AbstractMojo {
         Zpack program = Zpack.find(zpack, System.getenv("ZPACK"));
         File executable = new File(buildDirectory, name + ".exe");
         getLog().info("zarvo: " + program.program() + " " + toml + " -o " + executable);
-        String output = program.run(Arrays.asList(toml.getAbsolutePath(), "-o",
-                executable.getAbsolutePath()), buildDirectory);
+        String output;
+        try {
+            output = program.run(Arrays.asList(toml.getAbsolutePath(), "-o",
+                    executable.getAbsolutePath()), buildDirectory);
+        } catch (MojoFailureException e) {
+            if (projectFile != null) {
+                throw e;
+            }
+            // zpack names the file it read: say where that file came from.
+            throw new MojoFailureException(e.getMessage() + "\n(" + toml.getName() + " is the "
+                    + "project file written from this plugin's configuration in pom.xml; each "
+                    + "setting there has the name zpack gives above)");
+        }
         for (String line : output.split("\r?\n")) {
             if (!line.isEmpty()) {
                 getLog().info(line);
