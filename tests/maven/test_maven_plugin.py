@@ -101,7 +101,11 @@ def inserted(after: str, text: str):
     # Maven would drop an element the plugin does not declare without a word: the plugin names it.
     (inserted("<configuration>", "<servce><name>X</name></servce>"),
      "pom.xml: <servce>: not a setting of the zarvo plugin"),
-], ids=["missing main class", "unknown setting", "unknown table"])
+    # A list written as one text would otherwise become one entry or none.
+    (lambda pom: pom.replace("<argument>--greeting</argument>\n              <argument>hello</argument>",
+                             "--greeting hello"),
+     "<application.arguments> is a list: write each entry as an element of its own"),
+], ids=["missing main class", "unknown setting", "unknown table", "list as text"])
 def test_a_broken_configuration_fails_the_build_with_the_message(example, tmp_path, edit, message):
     built = mvn_package(example_copy(tmp_path, edit))
     assert built.returncode != 0, built.stdout

@@ -23,6 +23,11 @@ final class SettingsReader {
     /** The value of the setting {@code element}, found at {@code path} in the project file. */
     static Object read(PlexusConfiguration element, String path) {
         if (SettingTypes.isList(path)) {
+            if (element.getChildCount() == 0 && !text(element).isEmpty()) {
+                // Taking the text as one entry would hide a list written on one line.
+                throw new IllegalArgumentException("<" + path + "> is a list: write each entry as "
+                        + "an element of its own, such as <entry>" + text(element) + "</entry>");
+            }
             List<Object> entries = new ArrayList<>();
             for (PlexusConfiguration entry : element.getChildren()) {
                 entries.add(entry.getChildCount() > 0
@@ -43,6 +48,10 @@ final class SettingsReader {
         for (PlexusConfiguration child : element.getChildren()) {
             String key = keyOf(child);
             String childPath = path.isEmpty() ? key : path + "." + key;
+            if (free && child.getChildCount() > 0) {
+                throw new IllegalArgumentException("<" + childPath + "> holds elements, but the "
+                        + "values of <" + path + "> are text");
+            }
             Object value = free ? text(child) : read(child, childPath);
             if (table.put(key, value) != null) {
                 // A map cannot hold both; TOML would refuse the second one too.
