@@ -18,7 +18,7 @@ EXAMPLE = ROOT / "examples" / "maven-hello"
 TARGET = EXAMPLE / "target"
 WINE_RUN = ROOT / "scripts" / "wine-run"
 NAME = "ZarvoMavenHello"
-GREETING = "Hello from the zarvo Maven example. Arguments: --greeting hello"
+GREETING = "Hello from the zarvo Maven example. 2 arguments: --greeting hello"
 
 
 @pytest.fixture(scope="module")

@@ -1,6 +1,7 @@
 package com.zarvo.maven;
 
 import java.util.ArrayList;
+import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Set;
 import java.util.TreeSet;
@@ -43,7 +44,8 @@ final class ConfigurationNames {
                 configurations.add(pluginExecution.getConfiguration());
             }
         }
-        List<String> unknown = new ArrayList<>();
+        // Maven copies the plugin's configuration into each execution's: name each element once.
+        Set<String> unknown = new LinkedHashSet<>();
         for (Object configuration : configurations) {
             if (configuration instanceof Xpp3Dom) {
                 for (Xpp3Dom child : ((Xpp3Dom) configuration).getChildren()) {
