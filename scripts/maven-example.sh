@@ -75,3 +75,4 @@ fi
 (cd "$example" && mvn_offline package)
 echo "== laid out to run in $example/target"
 ls "$example/target" "$example/target/lib"
+echo "Run it under Wine: scripts/wine-run $example/target/ZarvoMavenHello.exe /run"

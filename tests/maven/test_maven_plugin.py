@@ -6,6 +6,7 @@ The other builds here are copies of the example's project with a changed pom, bu
 settings and the local repository the script made (build/maven)."""
 from __future__ import annotations
 
+import os
 import shutil
 import subprocess
 import time
@@ -17,6 +18,8 @@ ROOT = Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "examples" / "maven-hello"
 TARGET = EXAMPLE / "target"
 WINE_RUN = ROOT / "scripts" / "wine-run"
+# The zpack the plugin runs: ZPACK's, else this checkout's dist/.
+ZPACK = Path(os.environ.get("ZPACK") or ROOT / "dist" / "zpack")
 NAME = "ZarvoMavenHello"
 GREETING = "Hello from the zarvo Maven example. 2 arguments: --greeting hello"
 
@@ -54,11 +57,11 @@ def test_the_example_is_laid_out_to_run(example):
                  "lib/commons-lang3-3.12.0.jar", "jre/bin/server/jvm.dll"]:
         assert (TARGET / path).is_file(), path
     assert (TARGET / "jre" / "release").read_text() == 'JAVA_VERSION="1.8.0"\n'
-    # The jars in lib\, the project's first, required, before the configured search and log.
+    # The jars in lib\, the project's first, each required.
     project_file = (TARGET / f"{NAME}.toml").read_text(encoding="utf-8")
-    assert project_file.startswith(
-        'classpath = [{ archive = "lib\\\\maven-hello-1.0.0.jar", required = true }, '
-        '{ archive = "lib\\\\commons-lang3-3.12.0.jar", required = true }]\n')
+    assert (
+        '\nclasspath = [{ archive = "lib\\\\maven-hello-1.0.0.jar", required = true }, '
+        '{ archive = "lib\\\\commons-lang3-3.12.0.jar", required = true }]\n') in project_file
     # The MSI carries the jars and the runtime beside the executable.
     tables = subprocess.run(["msiinfo", "export", str(TARGET / f"{NAME}.msi"), "File"],
                             capture_output=True, text=True, check=True).stdout
@@ -158,3 +161,25 @@ def test_settings_of_every_kind_reach_the_project_file(example, tmp_path):
     ]:
         assert line in text, text
     assert (project / "target" / "Kinds.exe").is_file()
+
+
+def test_a_project_file_named_in_the_configuration_is_packed_as_it_stands(example, tmp_path):
+    """Its class path scans the lib\\ the plugin filled; the executable takes the artifactId."""
+    def edit(pom: str) -> str:
+        start = pom.index("<configuration>") + len("<configuration>")
+        return pom[:start] + "<projectFile>service.toml</projectFile>" + pom[
+            pom.index("</configuration>"):]
+
+    project = example_copy(tmp_path, edit)
+    (project / "service.toml").write_text(
+        'classpath = [{ scan = "lib" }]\n[application]\nmain_class = "com.example.mavenhello.Hello"\n',
+        encoding="utf-8")
+    built = mvn_package(project)
+    assert built.returncode == 0, built.stdout
+    dump = subprocess.run([str(ZPACK), "dump",
+                           str(project / "target" / "maven-hello.exe")],
+                          capture_output=True, text=True, check=True).stdout
+    assert "com.example.mavenhello.Hello" in dump and "S0lib;" in dump, dump
+    assert sorted(p.name for p in (project / "target" / "lib").iterdir()) == [
+        "commons-lang3-3.12.0.jar", "maven-hello-1.0.0.jar"]
+    assert not list((project / "target").glob("*.toml"))

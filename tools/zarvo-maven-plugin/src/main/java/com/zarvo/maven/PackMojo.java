@@ -100,7 +100,9 @@ public class PackMojo extends AbstractMojo {
             // Beside the executable, so that relative paths mean the same to zpack and to the
             // launcher: both take them against the build directory.
             toml = new File(buildDirectory, name + ".toml");
-            write(toml, TomlWriter.write(withDefaults(settings, libraries)));
+            write(toml, "# Written by the zarvo Maven plugin from its configuration in pom.xml at"
+                    + " every build:\n# change the settings there.\n\n"
+                    + TomlWriter.write(withDefaults(settings, libraries)));
         }
 
         Zpack program = Zpack.find(zpack, System.getenv("ZPACK"));
