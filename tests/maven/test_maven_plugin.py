@@ -120,7 +120,7 @@ def test_a_broken_configuration_fails_the_build_with_the_message(example, tmp_pa
 def test_settings_of_every_kind_reach_the_project_file(example, tmp_path):
     """Flags, integers, text that looks like a number, free keys, lists of tables and of strings
     inside them, a configured class path entry after the plugin's own, and the executable's
-    name; zpack accepts them all."""
+    name; zpack accepts them all. Without <msi>, no package."""
     settings = """
         <executableName>Kinds</executableName>
         <classpath><entry><directory>conf</directory></entry></classpath>
@@ -143,8 +143,12 @@ def test_settings_of_every_kind_reach_the_project_file(example, tmp_path):
         return pom
 
     project = example_copy(tmp_path, edit)
+    # A package of an earlier build with <msi> is no package of this one.
+    (project / "target").mkdir()
+    (project / "target" / "Kinds.msi").write_text("an earlier build's")
     built = mvn_package(project)
     assert built.returncode == 0, built.stdout
+    assert not (project / "target" / "Kinds.msi").exists()
     text = (project / "target" / "Kinds.toml").read_text(encoding="utf-8")
     for line in [
         'classpath = [{ archive = "lib\\\\maven-hello-1.0.0.jar", required = true }, '

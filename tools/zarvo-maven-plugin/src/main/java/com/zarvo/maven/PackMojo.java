@@ -107,6 +107,11 @@ public class PackMojo extends AbstractMojo {
 
         Zpack program = Zpack.find(zpack, System.getenv("ZPACK"));
         File executable = new File(buildDirectory, name + ".exe");
+        // zpack replaces the executable, but writes a package only with [msi]: one an earlier
+        // build left must not pass for this build's.
+        for (String stale : new String[] {".msi", ".wxs"}) {
+            new File(buildDirectory, name + stale).delete();
+        }
         getLog().info("zarvo: " + program.program() + " " + toml + " -o " + executable);
         String output;
         try {
