@@ -138,7 +138,7 @@ def test_settings_of_every_kind_reach_the_project_file(example, tmp_path):
         start, end = pom.index("<msi>"), pom.index("</msi>") + len("</msi>")
         pom = pom[:start] + pom[end:]
         for after, text in [("<configuration>", settings), ("<service>", service),
-                            ("<java>", java)]:
+                            ("<java>", java), ("<arguments>", "<argument>true</argument>")]:
             pom = inserted(after, text)(pom)
         return pom
 
@@ -155,6 +155,7 @@ def test_settings_of_every_kind_reach_the_project_file(example, tmp_path):
         '{ archive = "lib\\\\commons-lang3-3.12.0.jar", required = true }, '
         '{ directory = "conf" }]',
         "auto_start = true",
+        'arguments = ["true", "--greeting", "hello"]',
         "stop_timeout = 120",
         'max_version = "17"',
         'version_options = [{ versions = "9-", options = ["-Xss1m", "-Dtitle=My App"] }]',

@@ -28,11 +28,10 @@ final class SettingsReader {
                 throw new IllegalArgumentException("<" + path + "> is a list: write each entry as "
                         + "an element of its own, such as <entry>" + text(element) + "</entry>");
             }
+            // Plain entries are text: no list holds flags or numbers ("true" may be an argument).
             List<Object> entries = new ArrayList<>();
             for (PlexusConfiguration entry : element.getChildren()) {
-                entries.add(entry.getChildCount() > 0
-                        ? readTable(entry, path + "[]")
-                        : scalar(entry, path + "[]"));
+                entries.add(entry.getChildCount() > 0 ? readTable(entry, path + "[]") : text(entry));
             }
             return entries;
         }
