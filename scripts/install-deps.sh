@@ -17,6 +17,10 @@ packages=(
   hyperfine
   osslsigncode openssl
   wixl msitools
+  # Maven and the plugins and libraries it builds the Maven plugin with, offline, from the
+  # repository these packages fill (/usr/share/maven-repo)
+  maven maven-debian-helper libmaven-plugin-tools-java libmaven-install-plugin-java
+  libcommons-lang3-java
 )
 
 missing=()

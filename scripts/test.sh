@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test layer: the include check of
 # src/'s layers, the main job in a new Wine prefix, host unit tests with sanitizers, the core tests and shell tests under Wine,
-# end-to-end tests of packed executables under Wine, and short fuzzing runs. Ends with one
+# end-to-end tests of packed executables under Wine, the Maven plugin, and short fuzzing runs. Ends with one
 # summary line.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -44,6 +44,15 @@ fi
 
 layer host ctest --preset host -j2
 layer win64 ctest --preset win64 -j2
+
+# The Maven plugin built offline with the example that uses it, the example's executable run
+# under Wine, and broken configurations failing the build with zpack's message.
+echo "== maven"
+if /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/maven; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
 
 echo "== fuzz"
 if bash scripts/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
