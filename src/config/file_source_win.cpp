@@ -5,17 +5,20 @@
 
 namespace zarvo {
 namespace {
+// The buffer's size, and the size from which a read goes straight to the caller.
 constexpr size_t kBufferBytes = 64 * 1024;
-}
+// The first fill: the headers of an executable fit, and its configuration block mostly does.
+constexpr size_t kFirstFillBytes = 4 * 1024;
+}  // namespace
 
-FileSource::FileSource(HANDLE file) : file_(file) {
+FileSource::FileSource(HANDLE file) : file_(file), nextFill_(kFirstFillBytes) {
   LARGE_INTEGER size;
   if (::GetFileSizeEx(file_, &size)) size_ = static_cast<uint64_t>(size.QuadPart);
 }
 
 // Loads the buffer from the current position; false when nothing could be read there.
 bool FileSource::fill() {
-  buffer_.clear();
+  buffered_ = 0;
   bufferStart_ = position_;
   if (position_ >= size_) return false;
   LARGE_INTEGER to;
@@ -24,13 +27,15 @@ bool FileSource::fill() {
     lastError_ = ::GetLastError();
     return false;
   }
-  buffer_.resize(kBufferBytes);
+  if (!buffer_) buffer_.reset(new unsigned char[kBufferBytes]);
+  const size_t want = nextFill_;
+  nextFill_ = std::min(nextFill_ * 2, kBufferBytes);
   DWORD got = 0;
-  if (!::ReadFile(file_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr)) {
+  if (!::ReadFile(file_, buffer_.get(), static_cast<DWORD>(want), &got, nullptr)) {
     lastError_ = ::GetLastError();
     got = 0;
   }
-  buffer_.resize(got);
+  buffered_ = got;
   return got > 0;
 }
 
@@ -56,7 +61,7 @@ size_t FileSource::read(void* destination, size_t count) {
   auto* out = static_cast<unsigned char*>(destination);
   size_t done = 0;
   while (done < count) {
-    const bool inBuffer = position_ >= bufferStart_ && position_ < bufferStart_ + buffer_.size();
+    const bool inBuffer = position_ >= bufferStart_ && position_ < bufferStart_ + buffered_;
     if (!inBuffer && count - done >= kBufferBytes) {
       // Large reads (included files) go straight to the caller: no second copy.
       const size_t got = readDirect(out + done, count - done);
@@ -66,8 +71,8 @@ size_t FileSource::read(void* destination, size_t count) {
     }
     if (!inBuffer && !fill()) break;
     const auto offset = static_cast<size_t>(position_ - bufferStart_);
-    const size_t n = std::min(count - done, buffer_.size() - offset);
-    std::memcpy(out + done, buffer_.data() + offset, n);
+    const size_t n = std::min(count - done, buffered_ - offset);
+    std::memcpy(out + done, buffer_.get() + offset, n);
     done += n;
     position_ += n;
   }

@@ -53,6 +53,15 @@ void ReducePath() {
   }
 }
 
+// Exactly the same text only: any other spelling of the same directory is set as before.
+bool isCurrentDirectory(const std::u16string& directory) {
+  std::u16string current(MAX_PATH + 1, u'\0');
+  const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), wbuf(current));
+  if (length == 0 || length >= current.size()) return false;
+  current.resize(length);
+  return current == directory;
+}
+
 void ChangeWorkingDirectory() {
   std::u16string directory = GetConfigStringW(key::kWorkingDirectory);
   if (directory.empty()) {
@@ -61,6 +70,12 @@ void ChangeWorkingDirectory() {
   }
   ExpandVariables(directory, true);
   directory = GetFullPath(directory, true, true);
+  // A start from that directory is common (a console in the application's folder), and setting
+  // it once more would open it once more.
+  if (isCurrentDirectory(directory)) {
+    DebugLog("working directory is already %s", directory);
+    return;
+  }
   ::SetCurrentDirectoryW(wstr(directory));
   DebugLog("change working directory to %s", directory);
 }

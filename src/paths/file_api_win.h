@@ -58,6 +58,9 @@ struct FileApi<char> {
   static UniqueFind findFirst(const String& path, FindData& data) {
     return UniqueFind(::FindFirstFileA(path.c_str(), &data));
   }
+  static bool attributes(const String& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return ::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) != 0;
+  }
   static std::optional<String> longPathName(const String& path) {
     return fillString<char>(
         [&](char* b, DWORD n) { return ::GetLongPathNameA(path.c_str(), b, n); });
@@ -98,6 +101,9 @@ struct FileApi<char16_t> {
   }
   static UniqueFind findFirst(const String& path, FindData& data) {
     return UniqueFind(::FindFirstFileW(wide(path.c_str()), &data));
+  }
+  static bool attributes(const String& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return ::GetFileAttributesExW(wide(path.c_str()), GetFileExInfoStandard, &data) != 0;
   }
   static std::optional<String> longPathName(const String& path) {
     return fillString<char16_t>(

@@ -72,14 +72,26 @@ std::basic_string<CharT> fullPath(std::basic_string<CharT> absolute, bool keepCa
   return collapsedWithinCapacity(std::move(result));
 }
 
+uint64_t fileTimeBits(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// A name without wildcards is looked up by its attributes, which opens nothing (FindFirstFile
+// opens the directory: under Wine two server round trips per test, at every start for the
+// runtime's files). A trailing separator names no file, as for FindFirstFile; a name with
+// wildcards keeps FindFirstFile's matching.
 template <class CharT>
 bool findFileTime(const std::basic_string<CharT>& path, uint64_t* lastWrite) {
+  if (!path.empty() && isPathSeparator(path.back())) return false;
+  if (!hasWildcards(std::basic_string_view<CharT>(path))) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!FileApi<CharT>::attributes(path, data)) return false;
+    if (lastWrite) *lastWrite = fileTimeBits(data.ftLastWriteTime);
+    return true;
+  }
   typename FileApi<CharT>::FindData data{};
   if (!FileApi<CharT>::findFirst(path, data)) return false;
-  if (lastWrite) {
-    *lastWrite = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                 data.ftLastWriteTime.dwLowDateTime;
-  }
+  if (lastWrite) *lastWrite = fileTimeBits(data.ftLastWriteTime);
   return true;
 }
 

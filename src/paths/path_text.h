@@ -43,6 +43,25 @@ inline bool mayHoldShortNames(std::u16string_view path) {
   return path.find(u'~') != std::u16string_view::npos;
 }
 
+// '\\' and '/' both separate the components of a Windows path.
+template <class CharT>
+bool isPathSeparator(CharT c) {
+  return c == CharT('\\') || c == CharT('/');
+}
+
+// Whether a path holds a character the directory search reads as a wildcard: '*' and '?', and
+// '<', '>' and '"', which the system turns into wildcards of its own for the last component.
+template <class CharT>
+bool hasWildcards(std::basic_string_view<CharT> path) {
+  for (const CharT c : path) {
+    if (c == CharT('*') || c == CharT('?') || c == CharT('<') || c == CharT('>') ||
+        c == CharT('"')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Lower-cases A-Z only; everything else, including non-ASCII letters, stays as it is.
 template <class CharT>
 void lowerAsciiLetters(std::basic_string<CharT>& text) {

@@ -80,11 +80,13 @@ std::string ResolvePathListA(std::string_view list,
                              const std::function<void(std::string_view)>& onEntry = {});
 
 // A drive root (X:\, X:\., X:\.\.) exists without a disk access; anything else exists when
-// FindFirstFile finds a match, so "C:\dir\" (trailing backslash) does not.
+// FindFileTime finds it, so "C:\dir\" (trailing separator) does not.
 bool FileExists(const std::u16string& path);
 bool FileExistsA(const std::string& path);
 
-// FindFirstFile; on a match the last-write time (a FILETIME as 64 bits) goes to *lastWrite.
+// Whether a file or directory of that name exists, or with wildcards, whether one matches; on a
+// match its last-write time (a FILETIME as 64 bits) goes to *lastWrite. A name without wildcards
+// is looked up by its attributes, without opening its directory.
 bool FindFileTime(const std::u16string& path, uint64_t* lastWrite = nullptr);
 bool FindFileTimeA(const std::string& path, uint64_t* lastWrite = nullptr);
 

@@ -78,6 +78,16 @@ TEST(PathText, FileNameOf) {
   EXPECT_EQ(FileNameOf(u"App.exe"), u"App.exe");
 }
 
+TEST(PathText, WildcardsAndSeparators) {
+  for (const char* path : {"C:\\lib\\*.jar", "a?.txt", "x<", "x>", "\"C:\\x\""}) {
+    EXPECT_TRUE(hasWildcards(std::string_view(path))) << path;
+  }
+  EXPECT_FALSE(hasWildcards(std::u16string_view(u"C:\\Program Files (x86)\\A~1\\b.jar")));
+  EXPECT_TRUE(isPathSeparator(u'/'));
+  EXPECT_TRUE(isPathSeparator('\\'));
+  EXPECT_FALSE(isPathSeparator(':'));
+}
+
 TEST(PathText, DriveRootIsRecognisedFromTheTextAlone) {
   const struct {
     const char* path;

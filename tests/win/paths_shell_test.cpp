@@ -140,6 +140,32 @@ TEST_F(PathsShell, ExistenceOfRootsDirectoriesAndFiles) {
   EXPECT_FALSE(FindFileTimeA(narrowUnits(dir_) + "\\missing"));
 }
 
+// Names without wildcards are looked up by their attributes, names with them by a directory
+// search: both answer alike, with the same time.
+TEST_F(PathsShell, ExistenceTestsAnswerAlikeWithAndWithoutWildcards) {
+  const std::string dir = narrowUnits(dir_);
+  const std::string file = dir + "\\Data.txt";
+  UniqueFile created(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(created);
+  FILETIME written{};
+  written.dwHighDateTime = 0x01d00000;  // a time no write of this test sets by itself
+  ASSERT_TRUE(::SetFileTime(created.get(), nullptr, nullptr, &written));
+  created.reset();
+
+  uint64_t byName = 0, byPattern = 0;
+  ASSERT_TRUE(FindFileTimeA(file, &byName));
+  ASSERT_TRUE(FindFileTimeA(dir + "\\Data.t?t", &byPattern));
+  EXPECT_EQ(byName, uint64_t{0x01d00000} << 32);
+  EXPECT_EQ(byPattern, byName);
+  EXPECT_TRUE(FileExistsA(dir + "\\data.TXT"));
+  EXPECT_TRUE(FileExistsA(dir + "\\*.txt"));
+  EXPECT_FALSE(FileExistsA(dir + "\\*.jar"));
+  EXPECT_FALSE(FileExistsA(file + "\\"));
+  EXPECT_FALSE(FileExistsA(dir + "/"));
+  ASSERT_TRUE(::DeleteFileA(file.c_str()));
+}
+
 TEST_F(PathsShell, NarrowRoundTripsAndLossyConversion) {
   std::string path = "C:\\\\Dir\\\\\\A.JAR";
   CollapseBackslashesA(path);
