@@ -60,7 +60,7 @@ void Loader::loadLauncher() {
   // Only the first character counts; a longer value would only make the launcher log a
   // truncation when it reads the key into its two-byte buffer.
   if (*flavour == "kestrix") {
-    setRecord(key::kFlavour, "k", *node, "launcher.flavour");
+    setRecord(key::kFlavour, std::string(1, key::kKestrixFlavour), *node, "launcher.flavour");
   } else if (*flavour != "zarvo") {
     fail(*node, "launcher.flavour", "expected \"zarvo\" or \"kestrix\"");
   }
@@ -101,7 +101,11 @@ void Loader::loadRuntimeJar() {
   const std::string path = "launcher.runtime_jar";
   const toml::table* launcher = sections_["launcher"];
   const toml::node* node = launcher ? launcher->get("runtime_jar") : nullptr;
-  const bool kestrix = project_.block.records.count(key::kFlavour) != 0;
+  // Decided as the launcher decides: by the first character of key 2001, whether
+  // launcher.flavour or [keys] stored it.
+  const auto flavour = project_.block.records.find(key::kFlavour);
+  const bool kestrix =
+      flavour != project_.block.records.end() && key::selectsKestrixFlavour(flavour->second);
   const auto* flag = node ? node->as_boolean() : nullptr;
   if (node && kestrix && !(flag && !flag->get())) {
     fail(*node, path,
