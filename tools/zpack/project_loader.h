@@ -108,7 +108,16 @@ class Loader {
   std::optional<std::string> pathEntry(const toml::node& node, const std::string& path);
   void loadSimpleLists();
   // project_files.cpp
+  struct IncludeEntry {
+    const toml::node* source;
+    std::string sourcePath;
+    const toml::node* name;  // null when the entry names no name
+    std::string namePath;
+    fs::path sourceFile;
+  };
   void loadFiles();
+  std::optional<IncludeEntry> includeEntry(const toml::node& item, const std::string& itemPath);
+  std::optional<std::string> storedFileName(const IncludeEntry& entry, std::set<std::string>& seen);
   // project_messages.cpp
   std::map<int32_t, std::u16string> messageTable(const toml::table& table, const std::string& path);
   void loadMessages(const toml::table& root);
