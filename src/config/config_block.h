@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/block_reader.h"
+#include "config/field_reader.h"
 #include "config/config_store.h"
 
 namespace zarvo {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "config/block_reader.h"
+#include "config/field_reader.h"
 #include "config/config_block.h"
 #include "config/config_store.h"
 #include "config/included_files.h"

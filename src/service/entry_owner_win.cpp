@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/format.h"
-#include "config/block_reader.h"
+#include "config/field_reader.h"
 #include "config/config_block.h"
 #include "config/config_store.h"
 #include "config/file_source_win.h"

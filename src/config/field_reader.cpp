@@ -1,4 +1,4 @@
-#include "config/block_reader.h"
+#include "config/field_reader.h"
 
 #include "diag/log.h"
 
