@@ -1,5 +1,6 @@
 #include "launcher/load_configuration_win.h"
 
+#include "config/block_locator.h"
 #include "config/config_block.h"
 #include "config/file_source_win.h"
 #include "config/keys.h"
@@ -26,7 +27,7 @@ UniqueFile OpenOwnExecutable() {
 void LoadConfiguration() {
   UniqueFile file = OpenOwnExecutable();
   FileSource source(file.get());
-  BlockReader reader(source);
+  FieldReader reader(source);
   const ConfigError error =
       seekToConfigBlock(reader)
           ? readConfigBlock(reader, Config(), Messages(), [] { return DetectLocale(); })
