@@ -8,6 +8,7 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmsearch/jvm_library.h"
+#include "jvmsearch/release_file_win.h"
 #include "jvmsearch/search_observer.h"
 #include "paths/directory_writers_win.h"
 #include "paths/paths.h"
@@ -163,20 +164,6 @@ bool javaExeInHome(const std::string& home, std::string& javaExe) {
   }
   if (!FileExistsA(javaExe)) javaExe = home + "\\bin\\java.exe";
   return true;
-}
-
-std::optional<std::string> readReleaseVersion(const std::string& home) {
-  const std::string path = home + "\\release";
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string text(kReleaseFileLimit, '\0');
-  DWORD readBytes = 0;
-  if (!::ReadFile(file.get(), text.data(), kReleaseFileLimit, &readBytes, nullptr)) {
-    return std::nullopt;
-  }
-  text.resize(readBytes);
-  return releaseFileVersion(text);
 }
 
 std::optional<std::string> readCachedVersion(const std::string& path, uint64_t lastWrite) {

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "jvmsearch/release_file.h"
 #include "jvmsearch/search_observer.h"
 #include "support/capture_log.h"
 #include "support/printers.h"
