@@ -7,7 +7,7 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmlaunch/class_path.h"
-#include "jvmlaunch/wildcard.h"
+#include "jvmlaunch/version_pattern.h"
 #include "jvmsearch/version.h"
 
 namespace zarvo {

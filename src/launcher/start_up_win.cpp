@@ -9,7 +9,7 @@
 #include "instance/single_instance_win.h"
 #include "jvmlaunch/launch_win.h"
 #include "jvmlaunch/native_library_path_win.h"
-#include "jvmsearch/load_dll_win.h"
+#include "jvmsearch/runtime_selection_win.h"
 #include "launcher/extraction_win.h"
 #include "launcher/load_configuration_win.h"
 #include "launcher/path_reduction.h"

@@ -1,4 +1,4 @@
-#include "jvmlaunch/wildcard.h"
+#include "jvmlaunch/version_pattern.h"
 
 #include <cstddef>
 

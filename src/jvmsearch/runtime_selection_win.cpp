@@ -1,4 +1,4 @@
-#include "jvmsearch/load_dll_win.h"
+#include "jvmsearch/runtime_selection_win.h"
 
 #include <optional>
 #include <string>

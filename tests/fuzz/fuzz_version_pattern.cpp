@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jvmlaunch/wildcard.h"
+#include "jvmlaunch/version_pattern.h"
 
 namespace {
 
