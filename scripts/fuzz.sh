@@ -10,7 +10,7 @@ corpus=build/fuzz/corpus
 mkdir -p "$corpus/config_block" "$corpus/split_command_line" "$corpus/version" \
   "$corpus/option_file" "$corpus/version_pattern" "$corpus/project_file"
 # Seeds: a small executable image with a block, a few command lines and version texts, an
-# option file and a wildcard pattern with its text.
+# option file and a version pattern with its text.
 /usr/bin/python3 - "$corpus" <<'PY'
 import struct, sys, pathlib
 out = pathlib.Path(sys.argv[1])

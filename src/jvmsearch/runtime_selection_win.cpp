@@ -58,7 +58,7 @@ void showNotLoaded(const SearchResult& result) {
 
 }  // namespace
 
-bool LoadDLL() {
+bool SelectJavaRuntime() {
   SearchResult result;
   HMODULE const module = searchJvm(result);
   if (result.kind == LocationKind::None) {

@@ -122,7 +122,7 @@ void RunApplication(const ArgumentList& arguments, bool childMode) {
   if (childMode) RegisterChildConsoleHandler();
   CheckSingleInstance();
   // Every failure on the way has been reported where it happened.
-  if (!LoadDLL() || !LaunchJava(arguments)) TerminateLauncher(1);
+  if (!SelectJavaRuntime() || !LaunchJava(arguments)) TerminateLauncher(1);
 }
 
 }  // namespace zarvo
