@@ -13,6 +13,7 @@
 #include "paths/directory_writers_win.h"
 #include "paths/paths.h"
 #include "paths/temp_dir.h"
+#include "win/terminated_process_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
 
@@ -277,7 +278,7 @@ std::optional<std::string> runVersionCommand(const std::string& path, uint64_t l
       hung.insert(path);
       // The dying process still holds the capture file; wait a little so it can be deleted.
       capture.reset();
-      ::WaitForSingleObject(process.get(), 5000);
+      ::WaitForSingleObject(process.get(), kTerminatedProcessWaitMillis);
     } else if (exitCode != 0) {
       writeCachedVersion(path, lastWrite, kFailedVersionRun);
     } else if (std::optional<std::string> captured = readCapture(capture)) {

@@ -97,9 +97,9 @@ std::optional<std::u16string> childCommandLine(DWORD argc, LPWSTR* argv, const s
       return std::nullopt;
     case ChildLineStatus::TooLong:
       DebugLog("the child's command line would be longer than %d characters",
-               static_cast<int32_t>(kChildCommandLineCapacity - 1));
+               static_cast<int32_t>(kChildCommandLineMaxChars));
       whyNot = FormatW("its command line would be longer than %d characters",
-                       static_cast<int32_t>(kChildCommandLineCapacity - 1));
+                       static_cast<int32_t>(kChildCommandLineMaxChars));
       return std::nullopt;
   }
   return std::nullopt;

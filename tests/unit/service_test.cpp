@@ -94,12 +94,12 @@ TEST(ChildCommandLine, RefusedRatherThanCut) {
   EXPECT_EQ(both.culprit, u"it's \"x\"");
   EXPECT_TRUE(both.text.empty());
 
-  // "app.exe Svc " + argument + " __ksx_restart": the longest argument that fits the 11999
-  // characters, and one more.
+  // "app.exe Svc " + argument + " __ksx_restart": the longest argument that fits
+  // kChildCommandLineMaxChars, and one more.
   const size_t fixed = std::u16string(u"app.exe Svc  __ksx_restart").size();
-  const std::u16string longest(kChildCommandLineCapacity - 1 - fixed, u'x');
+  const std::u16string longest(kChildCommandLineMaxChars - fixed, u'x');
   EXPECT_EQ(BuildChildCommandLine(own, u"Svc", ArgumentList{longest}).text.size(),
-            kChildCommandLineCapacity - 1);
+            kChildCommandLineMaxChars);
   const ChildLine tooLong = BuildChildCommandLine(own, u"Svc", ArgumentList{longest + u"x"});
   EXPECT_EQ(tooLong.status, ChildLineStatus::TooLong);
   EXPECT_TRUE(tooLong.text.empty());

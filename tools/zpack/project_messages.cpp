@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "config/locale.h"
 #include "default_messages.h"
 #include "project_loader.h"
 #include "value_checks.h"
@@ -54,14 +55,15 @@ void Loader::loadMessages(const toml::table& root) {
   if (const toml::table* languages = section(root, "languages")) {
     for (auto&& [prefix, node] : *languages) {
       std::string path = "languages." + std::string(prefix.str());
-      bool valid = prefix.str().size() <= 8 &&
+      bool valid = prefix.str().size() <= zarvo::kLocaleNameMaxChars &&
                    std::all_of(prefix.str().begin(), prefix.str().end(), [](char c) {
                      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
                    });
       if (!valid) {
         fail(prefix.source().begin.line, path,
              "expected a locale prefix such as \"de\" or \"pt_BR\" (the launcher's locale names "
-             "have at most 8 characters: letters and '_')");
+             "have at most " +
+                 std::to_string(zarvo::kLocaleNameMaxChars) + " characters: letters and '_')");
         continue;
       }
       const toml::table* table = asTable(node, path);
