@@ -9,6 +9,42 @@
 #include "jvmsearch/search_observer.h"
 
 namespace zarvo {
+namespace {
+
+// Variables through which a user's JVM options would reach the version run; they could make
+// the runtime print extra lines before its banner, or fail, and the banner would be lost.
+constexpr std::u16string_view kJavaOptionVariables[] = {u"_JAVA_OPTIONS", u"JAVA_TOOL_OPTIONS",
+                                                        u"JDK_JAVA_OPTIONS"};
+
+}  // namespace
+
+bool namesOptionVariable(std::u16string_view entry) {
+  // Entries such as "=C:=C:\dir" start with '='; the name ends at the first '=' after that.
+  const std::u16string_view name = entry.substr(0, entry.find(u'=', 1));
+  for (std::u16string_view variable : kJavaOptionVariables) {
+    if (equalIgnoringAsciiCase(name, variable)) return true;
+  }
+  return false;
+}
+
+bool javaExeInHomeWith(const std::string& home, bool jdkRequired,
+                       const std::function<bool(const std::string&)>& fileExists,
+                       std::string& javaExe) {
+  javaExe = home + "\\jre\\bin\\java.exe";
+  if (jdkRequired) {
+    if (fileExists(home + "\\lib\\tools.jar")) return true;
+    // JDK 9 and later have neither lib\tools.jar nor a jre folder; their compiler tells them
+    // from a runtime, and their java.exe is the one in bin.
+    if (fileExists(home + "\\bin\\javac.exe")) {
+      javaExe = home + "\\bin\\java.exe";
+      return true;
+    }
+    observeCandidate(home, {}, Verdict::JdkRequired);
+    return false;
+  }
+  if (!fileExists(javaExe)) javaExe = home + "\\bin\\java.exe";
+  return true;
+}
 
 std::string versionCacheKey(std::string_view normalisedPath) {
   std::string key(kVersionCacheRoot);

@@ -40,6 +40,20 @@ bool isTrustedCachedVersion(std::string_view version);
 inline constexpr size_t kBannerLineLimit = 99;
 std::optional<std::string> parseVersionBanner(std::string_view captured);
 
+// Whether an environment entry ("NAME=value") sets one of the variables through which a user's
+// JVM options reach every runtime started (_JAVA_OPTIONS, JAVA_TOOL_OPTIONS, JDK_JAVA_OPTIONS,
+// in any case); the version run goes without them.
+bool namesOptionVariable(std::u16string_view entry);
+
+// The java executable to check under a runtime home: home\jre\bin\java.exe when it exists,
+// else home\bin\java.exe. When a JDK is required (key 131) the home must hold lib\tools.jar,
+// and the path stays the jre one (JDK 8 and earlier), or bin\javac.exe, and the path is the bin
+// one (JDK 9 and later); false when it holds neither, and the search observer hears that the
+// home is no JDK.
+bool javaExeInHomeWith(const std::string& home, bool jdkRequired,
+                       const std::function<bool(const std::string&)>& fileExists,
+                       std::string& javaExe);
+
 // The windowed twin of a java executable (…\java.exe -> …\javaw.exe); nothing when the path
 // does not end in ".exe".
 std::optional<std::string> windowedJavaPath(std::string_view path);
