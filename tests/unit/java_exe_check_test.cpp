@@ -540,7 +540,9 @@ TEST(JavaExeInHome, ChoosesByWhatTheHomeHolds) {
     EXPECT_EQ(exe, c.wantExe);
     // Only a home refused for not being a JDK is reported, as such.
     ASSERT_EQ(observer.seen.size(), c.want ? 0u : 1u);
-    if (!c.want) EXPECT_EQ(observer.seen[0].second, Verdict::JdkRequired);
+    if (!c.want) {
+      EXPECT_EQ(observer.seen[0].second, Verdict::JdkRequired);
+    }
   }
 }
 
