@@ -35,7 +35,7 @@ void Loader::loadNumericKeys(const toml::table& root) {
     } else if (node.is_integer()) {
       if (auto number = asInt32(node, path)) value = std::to_string(*number);
     } else if (const auto* on = node.as_boolean()) {
-      value = on->get() ? "1" : "0";
+      value.emplace(1, on->get() ? '1' : '0');  // GCC 12 at -O3 warns falsely on "1"/"0"
     } else {
       fail(node, path, "expected a string, an integer or a boolean, found " + typeName(node));
     }
