@@ -1,5 +1,6 @@
-// Numeric configuration keys and message ids that the launcher reads from its ConfigBlock.
-// The packer maps its readable names onto these numbers (tools/zpack/key_names.cpp).
+// Numeric configuration keys and message ids that the launcher reads from its ConfigBlock, and
+// how key 2001 selects the flavour (for the launcher and zpack alike). The packer maps its
+// readable names onto these numbers (tools/zpack/key_names.cpp).
 #pragma once
 
 #include <cstdint>

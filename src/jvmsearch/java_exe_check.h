@@ -1,8 +1,9 @@
-// Judging a candidate java executable: the decisions of checkJavaExe over facts that the
-// Windows shell gathers (java_exe_check_win.h), the per-user version cache's key and trust
-// rules, reading the version banner of a "-version" run, and the list of executables whose JVM
-// library failed to load. What a runtime's `release` file states is read in release_file.h. Paths
-// and versions are narrow (file-API code page).
+// Judging a candidate java executable: which one a runtime home offers, the decisions of
+// checkJavaExe over facts that the Windows shell gathers (java_exe_check_win.h), the per-user
+// version cache's key and trust rules, the variables kept from a "-version" run and reading its
+// banner, and the list of executables whose JVM library failed to load. What a runtime's
+// `release` file states is read in release_file.h. Paths and versions are narrow (file-API code
+// page).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The Windows side of the java executable check: the registry version cache under
-// HKEY_CURRENT_USER, the "-version" run, and where a runtime home keeps its java executable.
-// The decisions are in java_exe_check.h.
+// HKEY_CURRENT_USER, the "-version" run, and the file system asked which java executable a
+// runtime home offers. The decisions are in java_exe_check.h.
 #pragma once
 
 #include <cstdint>
