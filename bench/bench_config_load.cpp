@@ -1,6 +1,7 @@
 // Loading a ConfigBlock of 10,000 records and 1,000 messages, reported per record.
 #include <benchmark/benchmark.h>
 
+#include "config/block_locator.h"
 #include "config/config_block.h"
 #include "support/block_builder.h"
 
@@ -22,7 +23,7 @@ void LoadConfigBlock(benchmark::State& state) {
   const std::string file = bigExecutable();
   for (auto _ : state) {
     zarvo::MemorySource source(file);
-    zarvo::BlockReader reader(source);
+    zarvo::FieldReader reader(source);
     zarvo::LauncherConfig config;
     zarvo::MessageTable messages;
     zarvo::seekToConfigBlock(reader);

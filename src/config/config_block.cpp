@@ -1,13 +1,14 @@
 #include "config/config_block.h"
 
 #include "config/block_format.h"
+#include "config/block_locator.h"
 
 namespace zarvo {
 namespace {
 
 uint64_t g_configEndOffset = 0;
 
-bool readRecords(BlockReader& reader, LauncherConfig& config) {
+bool readRecords(FieldReader& reader, LauncherConfig& config) {
   const std::optional<int32_t> count = reader.readInt();
   if (!count) return false;
   for (int32_t i = 0; i < *count; ++i) {
@@ -21,7 +22,7 @@ bool readRecords(BlockReader& reader, LauncherConfig& config) {
 }
 
 // Reads `count` (id, text) entries; `keep` decides whether they go into the table.
-bool readTexts(BlockReader& reader, int32_t count, MessageTable& messages, bool keep) {
+bool readTexts(FieldReader& reader, int32_t count, MessageTable& messages, bool keep) {
   for (int32_t i = 0; i < count; ++i) {
     const std::optional<int32_t> id = reader.readInt();
     if (!id) return false;
@@ -32,7 +33,7 @@ bool readTexts(BlockReader& reader, int32_t count, MessageTable& messages, bool 
   return true;
 }
 
-bool readLanguageTables(BlockReader& reader, MessageTable& messages, std::string_view locale) {
+bool readLanguageTables(FieldReader& reader, MessageTable& messages, std::string_view locale) {
   const std::optional<int32_t> tables = reader.readInt();
   if (!tables) return false;
   for (int32_t t = 0; t < *tables; ++t) {
@@ -51,16 +52,10 @@ bool languageTableApplies(std::string_view prefix, std::string_view locale) {
   return locale.substr(0, prefix.size()) == prefix;
 }
 
-bool carriesConfigBlock(BlockReader& reader) {
-  if (!seekToConfigBlock(reader)) return false;
-  const std::optional<int32_t> magic = reader.readInt();
-  return magic && static_cast<uint32_t>(*magic) == kBlockMagic;
-}
-
 namespace {
 
 // The block's head and its records.
-ConfigError readHeadAndRecords(BlockReader& reader, LauncherConfig& config) {
+ConfigError readHeadAndRecords(FieldReader& reader, LauncherConfig& config) {
   const std::optional<int32_t> magic = reader.readInt();
   if (!magic) return reader.error();
   if (static_cast<uint32_t>(*magic) != kBlockMagic) return ConfigError::Magic;
@@ -72,7 +67,7 @@ ConfigError readHeadAndRecords(BlockReader& reader, LauncherConfig& config) {
 
 }  // namespace
 
-std::optional<LauncherConfig> readBlockRecords(BlockReader& reader) {
+std::optional<LauncherConfig> readBlockRecords(FieldReader& reader) {
   LauncherConfig config;
   if (!seekToConfigBlock(reader) || readHeadAndRecords(reader, config) != ConfigError::None) {
     return std::nullopt;
@@ -80,7 +75,7 @@ std::optional<LauncherConfig> readBlockRecords(BlockReader& reader) {
   return config;
 }
 
-ConfigError readConfigBlock(BlockReader& reader, LauncherConfig& config, MessageTable& messages,
+ConfigError readConfigBlock(FieldReader& reader, LauncherConfig& config, MessageTable& messages,
                             const std::function<std::string()>& detectLocale) {
   if (const ConfigError error = readHeadAndRecords(reader, config); error != ConfigError::None) {
     return error;

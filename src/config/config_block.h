@@ -1,4 +1,6 @@
-// Finding and reading the ConfigBlock appended to the launcher's own executable.
+// Reading the ConfigBlock into the stores: the records, the messages and the per-language tables
+// (the reader is moved to the block by block_locator.h); the records of another launcher's
+// file; the offset where the included files begin.
 #pragma once
 
 #include <cstdint>
@@ -7,31 +9,21 @@
 #include <string>
 #include <string_view>
 
-#include "config/block_reader.h"
 #include "config/config_store.h"
+#include "config/field_reader.h"
 
 namespace zarvo {
-
-// Moves the reader to the first byte of the block: just after the raw data of the last
-// section in the PE section table, read from the file (not from the loaded image). Offsets are
-// 32-bit, as in the headers, so a damaged header can only point somewhere inside the first
-// 4 GiB, where a read fails cleanly.
-bool seekToConfigBlock(BlockReader& reader);
-
-// Whether the file holds a ConfigBlock where seekToConfigBlock finds it (its magic number):
-// a launcher packed by zpack, of any version.
-bool carriesConfigBlock(BlockReader& reader);
 
 // Reads the block at the reader's position into the stores: records, messages, then the
 // per-language tables whose prefix the locale name begins with (later tables win). The locale
 // is asked for after the messages, when the tables are reached. Returns the first error; the
 // stores then hold what was read before it.
-ConfigError readConfigBlock(BlockReader& reader, LauncherConfig& config, MessageTable& messages,
+ConfigError readConfigBlock(FieldReader& reader, LauncherConfig& config, MessageTable& messages,
                             const std::function<std::string()>& detectLocale);
 
 // The records of the block in another launcher's file (an installed service's program), read
 // without touching the process's own stores; nothing when it has no block or a damaged one.
-std::optional<LauncherConfig> readBlockRecords(BlockReader& reader);
+std::optional<LauncherConfig> readBlockRecords(FieldReader& reader);
 
 // A per-language table applies when the locale name begins with its whole prefix.
 bool languageTableApplies(std::string_view prefix, std::string_view locale);

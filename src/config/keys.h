@@ -1,8 +1,10 @@
-// Numeric configuration keys and message ids that the launcher reads from its ConfigBlock.
-// The packer maps its readable names onto these numbers (tools/zpack/key_names.cpp).
+// Numeric configuration keys and message ids that the launcher reads from its ConfigBlock, and
+// how key 2001 selects the flavour (for the launcher and zpack alike). The packer maps its
+// readable names onto these numbers (tools/zpack/key_names.cpp).
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace zarvo::key {
 
@@ -36,6 +38,12 @@ inline constexpr int32_t kSplashArg2 = 163;
 inline constexpr int32_t kRestrictedRegistry = 165;
 inline constexpr int32_t kDefaultVmOptionsFile = 166;
 inline constexpr int32_t kFlavour = 2001;
+// Only the first character of key 2001 counts: this one selects the kestrix flavour; any other,
+// an empty value or no key at all, the plain one.
+inline constexpr char kKestrixFlavour = 'k';
+constexpr bool selectsKestrixFlavour(std::string_view flavourValue) {
+  return !flavourValue.empty() && flavourValue.front() == kKestrixFlavour;
+}
 inline constexpr int32_t kIncludedFileCount = 2002;
 inline constexpr int32_t kIncludedFileNames = 2003;
 inline constexpr int32_t kApplicationDirectory = 10003;

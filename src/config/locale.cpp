@@ -10,7 +10,7 @@ namespace {
 // take twice the room in every executable.
 struct LocaleEntry {
   uint16_t id;
-  char name[9];  // the longest, "no_NO_NY", and its terminator
+  char name[kLocaleNameMaxChars + 1];  // with its terminator
 };
 
 // Windows language identifiers and their Java-style locale names, in ascending order: first the

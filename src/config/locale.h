@@ -3,11 +3,16 @@
 // codes can be handed to Java.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace zarvo {
+
+// The longest locale name the launcher knows ("no_NO_NY"); a per-language table whose prefix is
+// longer can never apply.
+inline constexpr size_t kLocaleNameMaxChars = 8;
 
 // The name for a Windows language identifier: the exact table entry, else the entry of its
 // primary language, else "en".

@@ -176,7 +176,7 @@ bool LaunchJava(const ArgumentList& arguments) {
   run.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(JvmSelection().createJavaVM);
   run.initArgs = &parameters->init.args;
   run.definedClasses = RuntimeClasses();
-  const bool kestrix = LauncherFlavour() == 'k';
+  const bool kestrix = LauncherFlavour() == key::kKestrixFlavour;
   run.launcherClass =
       kestrix ? "com/kestrix/runtime/launcher/WinLauncher" : "com/zarvo/runtime/WinLauncher";
   run.splash = splashSettings();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/included_files.h"
+#include "config/keys.h"
 #include "instance/semaphore_name.h"
 #include "jvmlaunch/launcher_properties.h"
 #include "jvmlaunch/vm_options_win.h"
@@ -16,7 +17,7 @@ namespace zarvo {
 std::vector<std::string> LauncherPropertyList() {
   LauncherPropertyInputs in;
   in.semaphoreName = SemaphoreName();
-  in.kestrixFlavour = LauncherFlavour() == 'k';
+  in.kestrixFlavour = LauncherFlavour() == key::kKestrixFlavour;
   in.serviceMode = ServiceModeFlag();
   in.modulePath = GetModulePathA();
   in.tempDir = LauncherTempDir();

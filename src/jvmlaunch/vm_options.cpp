@@ -7,7 +7,7 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmlaunch/class_path.h"
-#include "jvmlaunch/wildcard.h"
+#include "jvmlaunch/version_pattern.h"
 #include "jvmsearch/version.h"
 
 namespace zarvo {
@@ -29,7 +29,8 @@ void addOptionText(OptionBuild& build, std::u16string text) {
 // "<min>-<max>" bounding the feature release (both inclusive, an empty bound reads 0).
 bool versionPatternMatches(const std::string& pattern, const std::string& version,
                            int32_t feature) {
-  if (pattern.starts_with('*')) return MatchWildcard(std::string_view(pattern).substr(1), version);
+  if (pattern.starts_with('*'))
+    return MatchVersionPattern(std::string_view(pattern).substr(1), version);
   const size_t dash = pattern.find('-');
   if (dash == std::string::npos) {
     DebugLog("ERROR: expected dash");

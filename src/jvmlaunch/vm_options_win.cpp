@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "config/included_files.h"
+#include "config/keys.h"
 #include "config/locale.h"
 #include "diag/log.h"
 #include "paths/paths.h"
@@ -124,7 +125,7 @@ LaunchFacts CurrentLaunchFacts() {
   facts.localeCountry = GetLocaleCountry();
   facts.launcherTempDir = LauncherTempDir();
   facts.extractedFiles = ExtractedFiles();
-  facts.kestrixFlavour = LauncherFlavour() == 'k';
+  facts.kestrixFlavour = LauncherFlavour() == key::kKestrixFlavour;
   facts.serviceMode = ServiceModeFlag();
   facts.noRedirect = NoRedirectFlag();
   return facts;

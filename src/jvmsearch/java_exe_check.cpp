@@ -5,9 +5,46 @@
 #include "base/text.h"
 #include "diag/log.h"
 #include "jvmsearch/jvm_library.h"
+#include "jvmsearch/release_file.h"
 #include "jvmsearch/search_observer.h"
 
 namespace zarvo {
+namespace {
+
+// Variables through which a user's JVM options would reach the version run; they could make
+// the runtime print extra lines before its banner, or fail, and the banner would be lost.
+constexpr std::u16string_view kJavaOptionVariables[] = {u"_JAVA_OPTIONS", u"JAVA_TOOL_OPTIONS",
+                                                        u"JDK_JAVA_OPTIONS"};
+
+}  // namespace
+
+bool namesOptionVariable(std::u16string_view entry) {
+  // Entries such as "=C:=C:\dir" start with '='; the name ends at the first '=' after that.
+  const std::u16string_view name = entry.substr(0, entry.find(u'=', 1));
+  for (std::u16string_view variable : kJavaOptionVariables) {
+    if (equalIgnoringAsciiCase(name, variable)) return true;
+  }
+  return false;
+}
+
+bool javaExeInHomeWith(const std::string& home, bool jdkRequired,
+                       const std::function<bool(const std::string&)>& fileExists,
+                       std::string& javaExe) {
+  javaExe = home + "\\jre\\bin\\java.exe";
+  if (jdkRequired) {
+    if (fileExists(home + "\\lib\\tools.jar")) return true;
+    // JDK 9 and later have neither lib\tools.jar nor a jre folder; their compiler tells them
+    // from a runtime, and their java.exe is the one in bin.
+    if (fileExists(home + "\\bin\\javac.exe")) {
+      javaExe = home + "\\bin\\java.exe";
+      return true;
+    }
+    observeCandidate(home, {}, Verdict::JdkRequired);
+    return false;
+  }
+  if (!fileExists(javaExe)) javaExe = home + "\\bin\\java.exe";
+  return true;
+}
 
 std::string versionCacheKey(std::string_view normalisedPath) {
   std::string key(kVersionCacheRoot);
@@ -56,41 +93,6 @@ std::optional<std::string> windowedJavaPath(std::string_view path) {
   return windowed;
 }
 
-namespace {
-
-// The value of `name` in a release file's lines of the form NAME="value" (quotes optional).
-std::optional<std::string_view> releaseValue(std::string_view text, std::string_view name) {
-  while (!text.empty()) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    text.remove_prefix(std::min(text.size(), line.size() + 1));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() <= name.size() || !line.starts_with(name) || line[name.size()] != '=') {
-      continue;
-    }
-    std::string_view value = line.substr(name.size() + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = value.substr(1, value.size() - 2);
-    }
-    return value;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> releaseFileVersion(std::string_view text) {
-  const std::optional<std::string_view> version = releaseValue(text, "JAVA_VERSION");
-  if (!version || version->empty()) return std::nullopt;
-  // "21-ea+35-2513" for JAVA_VERSION="21": the part up to the build number is the banner's.
-  if (const std::optional<std::string_view> runtime = releaseValue(text, "JAVA_RUNTIME_VERSION")) {
-    if (runtime->size() > version->size() && runtime->starts_with(*version) &&
-        (*runtime)[version->size()] == '-') {
-      return std::string(runtime->substr(0, runtime->find('+')));
-    }
-  }
-  return std::string(*version);
-}
-
 std::string runtimeHomeOf(std::string_view javaExe) {
   const std::string bin = binDirectoryOf(javaExe);
   const size_t slash = bin.rfind('\\');
@@ -99,10 +101,6 @@ std::string runtimeHomeOf(std::string_view javaExe) {
     return {};
   }
   return bin.substr(0, slash);
-}
-
-std::string imageReleasePathOf(std::string_view javaExe) {
-  return runtimeHomeOf(javaExe) + "\\release";
 }
 
 namespace {

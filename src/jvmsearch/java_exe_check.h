@@ -1,7 +1,9 @@
-// Judging a candidate java executable: the decisions of checkJavaExe over facts that the
-// Windows shell gathers (java_exe_check_win.h), the per-user version cache's key and trust
-// rules, reading the version banner of a "-version" run, and the list of executables whose JVM
-// library failed to load. Paths and versions are narrow (file-API code page).
+// Judging a candidate java executable: which one a runtime home offers, the decisions of
+// checkJavaExe over facts that the Windows shell gathers (java_exe_check_win.h), the per-user
+// version cache's key and trust rules, the variables kept from a "-version" run and reading its
+// banner, and the list of executables whose JVM library failed to load. What a runtime's
+// `release` file states is read in release_file.h. Paths and versions are narrow (file-API code
+// page).
 #pragma once
 
 #include <cstdint>
@@ -39,23 +41,27 @@ bool isTrustedCachedVersion(std::string_view version);
 inline constexpr size_t kBannerLineLimit = 99;
 std::optional<std::string> parseVersionBanner(std::string_view captured);
 
+// Whether an environment entry ("NAME=value") sets one of the variables through which a user's
+// JVM options reach every runtime started (_JAVA_OPTIONS, JAVA_TOOL_OPTIONS, JDK_JAVA_OPTIONS,
+// in any case); the version run goes without them.
+bool namesOptionVariable(std::u16string_view entry);
+
+// The java executable to check under a runtime home: home\jre\bin\java.exe when it exists,
+// else home\bin\java.exe. When a JDK is required (key 131) the home must hold lib\tools.jar,
+// and the path stays the jre one (JDK 8 and earlier), or bin\javac.exe, and the path is the bin
+// one (JDK 9 and later); false when it holds neither, and the search observer hears that the
+// home is no JDK.
+bool javaExeInHomeWith(const std::string& home, bool jdkRequired,
+                       const std::function<bool(const std::string&)>& fileExists,
+                       std::string& javaExe);
+
 // The windowed twin of a java executable (…\java.exe -> …\javaw.exe); nothing when the path
 // does not end in ".exe".
 std::optional<std::string> windowedJavaPath(std::string_view path);
 
-// The version a runtime's `release` file states (every JDK and runtime image since Java 9, and
-// the JDKs of Java 8, have one): JAVA_VERSION="17.0.9". A pre-release part of
-// JAVA_RUNTIME_VERSION ("21-ea+35-2513" gives "21-ea") is kept, so that an early-access build
-// reads as one, as in its "-version" banner. Nothing without a JAVA_VERSION line.
-std::optional<std::string> releaseFileVersion(std::string_view text);
-
 // The home of the runtime whose java executable `javaExe` would be ("c:\jdk\bin\java.exe"
 // gives "c:\jdk"); empty unless the path ends in "\bin\" and a file name.
 std::string runtimeHomeOf(std::string_view javaExe);
-
-// How reports name a runtime image that has no java executable: by the `release` file its
-// version came from ("c:\jdk\release" for "c:\jdk\bin\java.exe").
-std::string imageReleasePathOf(std::string_view javaExe);
 
 // What checkJavaExe needs from the system; the shell fills it with the real operations.
 struct JavaExeProbe {

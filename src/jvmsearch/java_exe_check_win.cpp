@@ -8,10 +8,12 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmsearch/jvm_library.h"
+#include "jvmsearch/release_file_win.h"
 #include "jvmsearch/search_observer.h"
 #include "paths/directory_writers_win.h"
 #include "paths/paths.h"
 #include "paths/temp_dir.h"
+#include "win/terminated_process_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
 
@@ -24,27 +26,6 @@ std::array<BYTE, 8> fileTimeBytes(uint64_t lastWrite) {
   std::array<BYTE, 8> bytes{};
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(lastWrite >> (8 * i));
   return bytes;
-}
-
-// Variables through which a user's JVM options would reach the version run; they could make
-// the runtime print extra lines before its banner, or fail, and the banner would be lost.
-constexpr std::u16string_view kJavaOptionVariables[] = {u"_JAVA_OPTIONS", u"JAVA_TOOL_OPTIONS",
-                                                        u"JDK_JAVA_OPTIONS"};
-
-bool namesOptionVariable(std::u16string_view entry) {
-  // Entries such as "=C:=C:\dir" start with '='; the name ends at the first '=' after that.
-  const size_t equals = entry.find(u'=', 1);
-  const std::u16string_view name = entry.substr(0, equals);
-  for (std::u16string_view variable : kJavaOptionVariables) {
-    if (name.size() != variable.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i) {
-      const char16_t c = name[i] >= u'a' && name[i] <= u'z' ? char16_t(name[i] - 32) : name[i];
-      same = c == variable[i];
-    }
-    if (same) return true;
-  }
-  return false;
 }
 
 // This process's environment without the option variables, as a block for CreateProcessW.
@@ -149,34 +130,9 @@ bool checkJavaExe(std::string& path, std::string& version, const VersionComponen
 }
 
 bool javaExeInHome(const std::string& home, std::string& javaExe) {
-  javaExe = home + "\\jre\\bin\\java.exe";
-  if (GetConfigInt(key::kRequireJdk) != 0) {
-    if (FileExistsA(home + "\\lib\\tools.jar")) return true;
-    // JDK 9 and later have neither lib\tools.jar nor a jre folder; their compiler tells them
-    // from a runtime, and their java.exe is the one in bin.
-    if (FileExistsA(home + "\\bin\\javac.exe")) {
-      javaExe = home + "\\bin\\java.exe";
-      return true;
-    }
-    observeCandidate(home, {}, Verdict::JdkRequired);
-    return false;
-  }
-  if (!FileExistsA(javaExe)) javaExe = home + "\\bin\\java.exe";
-  return true;
-}
-
-std::optional<std::string> readReleaseVersion(const std::string& home) {
-  const std::string path = home + "\\release";
-  UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string text(kReleaseFileLimit, '\0');
-  DWORD readBytes = 0;
-  if (!::ReadFile(file.get(), text.data(), kReleaseFileLimit, &readBytes, nullptr)) {
-    return std::nullopt;
-  }
-  text.resize(readBytes);
-  return releaseFileVersion(text);
+  return javaExeInHomeWith(
+      home, GetConfigInt(key::kRequireJdk) != 0,
+      [](const std::string& path) { return FileExistsA(path); }, javaExe);
 }
 
 std::optional<std::string> readCachedVersion(const std::string& path, uint64_t lastWrite) {
@@ -235,25 +191,16 @@ void ResetHungVersionRuns() {
   hungVersionRuns().clear();
 }
 
-std::optional<std::string> runVersionCommand(const std::string& path, uint64_t lastWrite,
-                                             uint32_t timeoutMs) {
-  std::set<std::string>& hung = hungVersionRuns();
-  if (hung.count(path) != 0) {
-    DebugLog("%S did not answer -version before; not run again", path);
-    return std::nullopt;
-  }
-  // The program is named separately and quoted on the command line: an unquoted
-  // "c:\program files\java\bin\java.exe" would otherwise be taken for c:\program.exe.
-  bool badPath = false;
-  std::u16string program = NarrowToWide(path, &badPath);
-  if (badPath || program.empty()) return std::nullopt;
+namespace {
+
+// Starts "<program> -version" with its error stream going to `capture` and without the option
+// variables in its environment; null when the process could not be created. The program is
+// named separately and quoted on the command line: an unquoted
+// "c:\program files\java\bin\java.exe" would otherwise be taken for c:\program.exe.
+UniqueHandle startVersionRun(const std::u16string& program, const UniqueFile& capture,
+                             const std::string& captureName) {
   std::u16string commandLine = u"\"" + program + u"\" -version";
   std::u16string environment = environmentForVersionRun();
-
-  // The capture is a new file of ours: the version read from it is cached for this
-  // executable, so a file someone else could write would let them choose that version.
-  std::string captureName;
-  UniqueFile capture = CreatePrivateTempFile(captureName, true);
   HANDLE errorHandle = capture ? capture.get() : nullptr;
   InheritOnly inheritOnly(errorHandle);
 
@@ -271,32 +218,65 @@ std::optional<std::string> runVersionCommand(const std::string& path, uint64_t l
       ::CreateProcessW(wstr(program), wbuf(commandLine), nullptr, nullptr, errorHandle != nullptr,
                        flags, environment.data(), nullptr, &startup.StartupInfo, &info);
   const DWORD startError = ::GetLastError();
-
-  std::optional<std::string> version;
   if (!started) {
     DebugLog("Could not create process %s > %S (error %d)", commandLine, captureName, startError);
-  } else {
-    UniqueHandle process(info.hProcess);
-    UniqueHandle thread(info.hThread);
-    // Decide the time-out by the wait's own result: a runtime may really exit with 259
-    // (STILL_ACTIVE), which must not be mistaken for one still running.
-    const bool timedOut = ::WaitForSingleObject(process.get(), timeoutMs) == WAIT_TIMEOUT;
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(process.get(), &exitCode);
-    DebugLog("Exit Code %d", exitCode);
-    if (timedOut) {
-      DebugLog("Terminating process");
-      ::TerminateProcess(process.get(), 1);
-      hung.insert(path);
-      // The dying process still holds the capture file; wait a little so it can be deleted.
-      capture.reset();
-      ::WaitForSingleObject(process.get(), 5000);
-    } else if (exitCode != 0) {
-      writeCachedVersion(path, lastWrite, kFailedVersionRun);
-    } else if (std::optional<std::string> captured = readCapture(capture)) {
-      version = parseVersionBanner(*captured);
-      if (version) DebugLog("Java version2: %S", *version);
-    }
+    return UniqueHandle();
+  }
+  const UniqueHandle thread(info.hThread);
+  return UniqueHandle(info.hProcess);
+}
+
+// Waits for the run and learns what it says: a run still going after `timeoutMs` is ended and
+// remembered as hung (nothing cached), a nonzero exit code caches kFailedVersionRun, and a
+// clean exit gives the banner's version. `capture` is closed when the run is ended.
+std::optional<std::string> awaitVersionRun(const UniqueHandle& process, UniqueFile& capture,
+                                           const std::string& path, uint64_t lastWrite,
+                                           uint32_t timeoutMs) {
+  // Decide the time-out by the wait's own result: a runtime may really exit with 259
+  // (STILL_ACTIVE), which must not be mistaken for one still running.
+  const bool timedOut = ::WaitForSingleObject(process.get(), timeoutMs) == WAIT_TIMEOUT;
+  DWORD exitCode = 0;
+  ::GetExitCodeProcess(process.get(), &exitCode);
+  DebugLog("Exit Code %d", exitCode);
+  if (timedOut) {
+    DebugLog("Terminating process");
+    ::TerminateProcess(process.get(), 1);
+    hungVersionRuns().insert(path);
+    // The dying process still holds the capture file; wait a little so it can be deleted.
+    capture.reset();
+    ::WaitForSingleObject(process.get(), kTerminatedProcessWaitMillis);
+    return std::nullopt;
+  }
+  if (exitCode != 0) {
+    writeCachedVersion(path, lastWrite, kFailedVersionRun);
+    return std::nullopt;
+  }
+  std::optional<std::string> captured = readCapture(capture);
+  if (!captured) return std::nullopt;
+  std::optional<std::string> version = parseVersionBanner(*captured);
+  if (version) DebugLog("Java version2: %S", *version);
+  return version;
+}
+
+}  // namespace
+
+std::optional<std::string> runVersionCommand(const std::string& path, uint64_t lastWrite,
+                                             uint32_t timeoutMs) {
+  if (hungVersionRuns().count(path) != 0) {
+    DebugLog("%S did not answer -version before; not run again", path);
+    return std::nullopt;
+  }
+  bool badPath = false;
+  const std::u16string program = NarrowToWide(path, &badPath);
+  if (badPath || program.empty()) return std::nullopt;
+
+  // The capture is a new file of ours: the version read from it is cached for this
+  // executable, so a file someone else could write would let them choose that version.
+  std::string captureName;
+  UniqueFile capture = CreatePrivateTempFile(captureName, true);
+  std::optional<std::string> version;
+  if (const UniqueHandle process = startVersionRun(program, capture, captureName)) {
+    version = awaitVersionRun(process, capture, path, lastWrite, timeoutMs);
   }
   capture.reset();
   if (!captureName.empty()) ::DeleteFileA(captureName.c_str());

@@ -6,6 +6,7 @@
 #include "diag/log.h"
 #include "jvmsearch/runtime_unpack.h"
 #include "paths/paths.h"
+#include "win/terminated_process_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
 
@@ -62,7 +63,7 @@ class WinUnpackSystem final : public UnpackSystem {
     if (::WaitForSingleObject(process.get(), toolTimeoutMs_) != WAIT_OBJECT_0) {
       ::TerminateProcess(process.get(), 1);
       // The dying tool still holds the jar open; give it a moment so the jar can be removed.
-      ::WaitForSingleObject(process.get(), 5000);
+      ::WaitForSingleObject(process.get(), kTerminatedProcessWaitMillis);
       return UnpackToolRun::kTimedOut;
     }
     DWORD exitCode = 1;

@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "diag/log.h"
 #include "jvmsearch/java_exe_check.h"
+#include "jvmsearch/release_file.h"
 #include "jvmsearch/search_observer.h"
 #include "jvmsearch/version.h"
 #include "paths/path_text.h"

@@ -1,8 +1,8 @@
 // Runtimes registered by Java vendors' installers under their own registry keys, which most of
 // today's installers write instead of (or, as an option, beside) the JavaSoft trees. This file
 // knows the layouts and turns what a registry reader returns into runtime homes; the Windows
-// side (vendor_runtimes_win.h) reads both roots and both registry views. docs/java-search.md
-// lists the keys with the sources that document them.
+// side (searchVendorRuntimes in registry_runtimes_win.h) reads both roots and both registry
+// views. docs/java-search.md lists the keys with the sources that document them.
 #pragma once
 
 #include <optional>

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "config/block_reader.h"
 #include "config/config_block.h"
 #include "config/config_store.h"
+#include "config/field_reader.h"
 #include "config/included_files.h"
 #include "config/keys.h"
 #include "diag/fatal.h"
@@ -107,7 +107,7 @@ namespace {
 constexpr int64_t kLargestRuntimeInMemory = 16 * 1024 * 1024;
 
 int64_t readLength(FileSource& executable) {
-  BlockReader reader(executable);
+  FieldReader reader(executable);
   const std::optional<int64_t> length = reader.readLong();
   if (!length) ReportFatalErrorText(configErrorText(reader.error()));
   return *length;

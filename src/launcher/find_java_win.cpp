@@ -23,7 +23,7 @@ int CmdFindJava() {
     module = searchJvm(result);
   }
 
-  // A library without the JNI entry point ends a start with an error, as LoadDLL does.
+  // A library without the JNI entry point ends a start with an error, as SelectJavaRuntime does.
   const bool hasEntry =
       module != nullptr && ::GetProcAddress(module, "JNI_CreateJavaVM") != nullptr;
   report.finish(module != nullptr ? std::optional<FoundRuntime>(result.runtime) : std::nullopt,

@@ -1,5 +1,6 @@
 #include "launcher/load_configuration_win.h"
 
+#include "config/block_locator.h"
 #include "config/config_block.h"
 #include "config/config_store.h"
 #include "config/keys.h"
@@ -32,7 +33,7 @@ UniqueFile OpenOwnExecutable() {
 
 void LoadConfiguration() {
   auto executable = std::make_unique<OwnExecutable>(OpenOwnExecutable());
-  BlockReader reader(executable->source);
+  FieldReader reader(executable->source);
   const ConfigError error =
       seekToConfigBlock(reader)
           ? readConfigBlock(reader, Config(), Messages(), [] { return DetectLocale(); })

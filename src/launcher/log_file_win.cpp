@@ -1,5 +1,6 @@
 #include "launcher/log_file_win.h"
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,7 @@ int64_t nowMs() {
 
 bool variableIsYes(const wchar_t* name) {
   wchar_t value[8];
-  const DWORD n = ::GetEnvironmentVariableW(name, value, 8);
+  const DWORD n = ::GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
   return n == 3 && u16(value, 3) == u"yes";
 }
 

@@ -9,7 +9,7 @@
 #include "instance/single_instance_win.h"
 #include "jvmlaunch/launch_win.h"
 #include "jvmlaunch/native_library_path_win.h"
-#include "jvmsearch/load_dll_win.h"
+#include "jvmsearch/runtime_selection_win.h"
 #include "launcher/extraction_win.h"
 #include "launcher/load_configuration_win.h"
 #include "launcher/path_reduction.h"
@@ -137,7 +137,7 @@ void RunApplication(const ArgumentList& arguments, bool childMode) {
   if (childMode) RegisterChildConsoleHandler();
   CheckSingleInstance();
   // Every failure on the way has been reported where it happened.
-  if (!LoadDLL() || !LaunchJava(arguments)) TerminateLauncher(1);
+  if (!SelectJavaRuntime() || !LaunchJava(arguments)) TerminateLauncher(1);
 }
 
 }  // namespace zarvo

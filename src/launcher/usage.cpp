@@ -10,7 +10,7 @@ std::u16string_view programName(std::u16string_view modulePath) {
   std::u16string_view name = FileNameOf(modulePath);
   const size_t dot = name.rfind(u'.');
   if (dot != std::u16string_view::npos) name = name.substr(0, dot);
-  return name.substr(0, 256);
+  return name.substr(0, kProgramNameMaxChars);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
+// What the executable says about its own use: the usage line, the help text, and the answer to
+// an argument that is no command.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zarvo {
 
+// How much of the executable's file name the usage line shows.
+inline constexpr size_t kProgramNameMaxChars = 256;
+
 // The usage line for the executable at `modulePath`: its file name without directory and
-// extension (at most 256 characters) stands before ".exe".
+// extension (at most kProgramNameMaxChars) stands before ".exe".
 std::u16string usageText(std::u16string_view modulePath);
 
 // The usage line followed by a line for each command and where the documentation is; `/help`

@@ -40,7 +40,7 @@ ChildLine BuildChildCommandLine(const ArgumentList& ownCommandLine, std::u16stri
   line.text += kRestartMarker;
   // Cutting the line could drop the marker, and a child without it would become a second
   // service process instead of the application.
-  if (line.text.size() > kChildCommandLineCapacity - 1) {
+  if (line.text.size() > kChildCommandLineMaxChars) {
     line.status = ChildLineStatus::TooLong;
     line.text.clear();
   }

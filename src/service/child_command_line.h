@@ -16,8 +16,9 @@ namespace zarvo {
 // The last argument of the child copy that the service host starts.
 inline constexpr std::u16string_view kRestartMarker = u"__ksx_restart";
 
-// The child's command line holds at most this many characters including the terminator.
-inline constexpr size_t kChildCommandLineCapacity = 12000;
+// The longest command line the host gives its child, in characters without the terminator; a
+// longer one is refused rather than cut.
+inline constexpr size_t kChildCommandLineMaxChars = 11999;
 
 // `piece` written so that SplitCommandLine gives it back unchanged as one token: as it is when
 // it holds no blank and no quote; in double quotes when it holds a blank or a single quote (or

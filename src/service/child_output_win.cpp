@@ -11,6 +11,7 @@
 #include "diag/log.h"
 #include "jvmlaunch/launch_win.h"
 #include "service/event_log_win.h"
+#include "service/event_texts.h"
 #include "service/output_tail.h"
 #include "win/exclusive_lock.h"
 

@@ -12,22 +12,22 @@ constexpr const wchar_t* kPriorityKey = L"SOFTWARE\\halvorn\\zarvo\\priority";
 
 // Both ends inheritable; the host's own end (the read end when `keepReadEnd`) is then made
 // non-inheritable, so that the child gets only its end and the pipe breaks when the child ends.
-bool createPipe(Pipe& pipe, bool keepReadEnd, const char* createError, const char* inheritError) {
+// The error is captured on the line after the failed call: the log's file writes that follow
+// make calls of their own.
+DWORD createPipe(Pipe& pipe, bool keepReadEnd, const char* createError, const char* inheritError) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   if (!::CreatePipe(pipe.read.put(), pipe.write.put(), &inheritable, 0)) {
     const DWORD error = ::GetLastError();
     DebugLog(createError, error);
-    ::SetLastError(error);
-    return false;
+    return error;
   }
   HANDLE keep = keepReadEnd ? pipe.read.get() : pipe.write.get();
   if (!::SetHandleInformation(keep, HANDLE_FLAG_INHERIT, 0)) {
     const DWORD error = ::GetLastError();
     DebugLog(inheritError, error);
-    ::SetLastError(error);
-    return false;
+    return error;
   }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 // A job that ends every process in it when its last handle closes. It has no name (nobody else
@@ -53,10 +53,11 @@ UniqueHandle newKillOnCloseJob() {
 
 }  // namespace
 
-bool CreateChildPipes(ChildPipes& pipes) {
-  return createPipe(pipes.output, true, "CreatePipe error (%d)",
-                    "SetHandleInformation error (%d)") &&
-         createPipe(pipes.input, false, "CreatePipe error 2 (%d)",
+DWORD CreateChildPipes(ChildPipes& pipes) {
+  const DWORD error =
+      createPipe(pipes.output, true, "CreatePipe error (%d)", "SetHandleInformation error (%d)");
+  if (error != ERROR_SUCCESS) return error;
+  return createPipe(pipes.input, false, "CreatePipe error 2 (%d)",
                     "SetHandleInformation error 2 (%d)");
 }
 
@@ -78,8 +79,8 @@ DWORD ChildPriorityClass(const std::u16string& serviceName) {
   return value;
 }
 
-bool StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& pipes,
-                Child& child) {
+DWORD StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& pipes,
+                 Child& child) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -90,7 +91,7 @@ bool StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& p
   PROCESS_INFORMATION process{};
   if (!StartOwnCopy(commandLine, priority | DETACHED_PROCESS | CREATE_SUSPENDED, startup,
                     process)) {
-    return false;
+    return ::GetLastError();
   }
   child.process.reset(process.hProcess);
   const UniqueHandle thread(process.hThread);
@@ -113,14 +114,13 @@ bool StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& p
     DebugLog("ResumeThread error (%d)", error);
     ::TerminateProcess(child.process.get(), 1);
     child = Child{};
-    ::SetLastError(error);
-    return false;
+    return error;
   }
   // The child holds its own copies now. Without closing the output pipe's write end here, the
   // host would never see the pipe break when the child ends.
   pipes.output.write.reset();
   pipes.input.read.reset();
-  return true;
+  return ERROR_SUCCESS;
 }
 
 void EndChildProcesses(const Child& child, uint32_t exitCode) {

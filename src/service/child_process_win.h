@@ -23,8 +23,8 @@ struct ChildPipes {
   Pipe output;
 };
 
-// Both pipes; false after logging the failed call, with the last error set.
-bool CreateChildPipes(ChildPipes& pipes);
+// Both pipes: ERROR_SUCCESS, or the error of the call that failed (logged).
+DWORD CreateChildPipes(ChildPipes& pipes);
 
 // The child's priority class from the registry value named after the service, or normal. The
 // value counts when it is 4 bytes long, whatever its type, and names a priority class.
@@ -39,9 +39,10 @@ struct Child {
 };
 
 // Starts this program's copy with `commandLine`, the pipes' child ends as its standard handles
-// and `priority`, inside a new job; the child's ends are closed in the host afterwards. False
-// with the last error set when the process could not be created.
-bool StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& pipes, Child& child);
+// and `priority`, inside a new job; the child's ends are closed in the host afterwards.
+// ERROR_SUCCESS, or the error that kept the process from being created or resumed.
+DWORD StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& pipes,
+                 Child& child);
 
 // Ends the child and every process it started (the child alone when it has no job).
 void EndChildProcesses(const Child& child, uint32_t exitCode);

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "base/format.h"
-#include "config/block_reader.h"
 #include "config/config_block.h"
 #include "config/config_store.h"
+#include "config/field_reader.h"
 #include "config/file_source_win.h"
 #include "paths/paths.h"
 #include "service/command_support_win.h"
@@ -39,7 +39,7 @@ std::optional<LauncherConfig> launcherRecords(const std::u16string& program) {
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   FileSource source(file.get());
-  BlockReader reader(source);
+  FieldReader reader(source);
   return readBlockRecords(reader);
 }
 

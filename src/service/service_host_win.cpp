@@ -16,6 +16,7 @@
 #include "service/child_command_line.h"
 #include "service/child_output_win.h"
 #include "service/child_process_win.h"
+#include "service/event_texts.h"
 #include "service/host_status_win.h"
 #include "service/install_options.h"
 #include "service/process_handles_win.h"
@@ -79,30 +80,64 @@ void reportChildNotStarted(const std::u16string& serviceName, std::u16string_vie
   });
 }
 
-// The child line, or the reason why none can be built.
-std::optional<std::u16string> childCommandLine(DWORD argc, LPWSTR* argv, const std::u16string& name,
-                                               std::u16string& whyNot) {
+// The child line; nothing after the child has been reported as not started.
+std::optional<std::u16string> childCommandLine(DWORD argc, LPWSTR* argv,
+                                               const std::u16string& name) {
   ArgumentList ownCommandLine;
   SplitCommandLine(u16(::GetCommandLineW()), ownCommandLine);
   ArgumentList startArguments;
   for (DWORD i = 1; i < argc; ++i) startArguments.emplace_back(u16(argv[i]));
   const ChildLine childLine = BuildChildCommandLine(ownCommandLine, name, startArguments);
-  switch (childLine.status) {
-    case ChildLineStatus::Ok:
-      return childLine.text;
-    case ChildLineStatus::UnquotablePiece:
-      DebugLog("cannot pass %s to the child: it holds both quote characters", childLine.culprit);
-      whyNot = u"the start argument " + childLine.culprit +
-               u" holds both quote characters, which no command line passes";
-      return std::nullopt;
-    case ChildLineStatus::TooLong:
-      DebugLog("the child's command line would be longer than %d characters",
-               static_cast<int32_t>(kChildCommandLineCapacity - 1));
-      whyNot = FormatW("its command line would be longer than %d characters",
-                       static_cast<int32_t>(kChildCommandLineCapacity - 1));
-      return std::nullopt;
-  }
+  if (childLine.status == ChildLineStatus::Ok) return childLine.text;
+  const std::u16string problem = ChildLineProblem(childLine);
+  DebugLog("cannot build the child's command line: %s", problem);
+  reportChildNotStarted(name, problem);
   return std::nullopt;
+}
+
+// The child started with its pipes, its priority and the consumer of its output; false after
+// it has been reported as not started.
+bool startChild(const std::u16string& name, const std::u16string& commandLine, Child& child,
+                UniqueHandle& consumer) {
+  KeepOutput(name);
+  ChildPipes pipes;
+  if (const DWORD pipeError = CreateChildPipes(pipes); pipeError != ERROR_SUCCESS) {
+    reportChildNotStarted(name, PipesNotMadeReason(pipeError));
+    return false;
+  }
+  const DWORD priority = ChildPriorityClass(name);
+  if (g_beforeChildStart != nullptr) g_beforeChildStart();
+  if (!HandOverInput(std::move(pipes.input.write))) return false;
+
+  if (const DWORD createError = StartChild(commandLine, priority, pipes, child);
+      createError != ERROR_SUCCESS) {
+    DebugLog("could not start process %s (%d)", commandLine, createError);
+    reportChildNotStarted(name,
+                          ProcessNotCreatedReason(createError, SystemErrorMessage(createError)));
+    return false;
+  }
+  consumer = StartOutputConsumer(std::move(pipes.output.read));
+  UpdateStatus([](HostState& state) { return state.childStarted(); });
+  DebugLog("registering ConsoleCtrlHandler");
+  ::SetConsoleCtrlHandler(ConsoleCtrlHandler, TRUE);
+  return true;
+}
+
+// Waits for the child's end, then closes everything of it. Everything is closed before the
+// stopped report: once the manager has it, a new start of the service may follow at once, and
+// this process should be gone by then.
+ChildEnd waitAndCloseChild(Child& child, UniqueHandle& consumer) {
+  const ChildEnd end = WaitForChildEnd(child);
+  DebugLog("process terminated with exit code %d", end.exitCode);
+  // Closing the job ends whatever the application started and left running.
+  child = Child{};
+  if (consumer) ::WaitForSingleObject(consumer.get(), kConsumerGraceMillis);
+  consumer.reset();
+  CloseInput();
+  // The child's extraction directory: it ended without removing it (the JVM ends the process).
+  // Removed here, before the stopped report, so that an uninstall leaves none behind.
+  RemoveStaleExtractionDirectories();
+  return end;
 }
 
 // The child has ended (by itself, after a stop request, or ended by the host at the deadline):
@@ -166,48 +201,12 @@ void WINAPI ServiceMain(DWORD argc, LPWSTR* argv) {
   // and again before the end, when everything of the child's is closed: the two agree.
   logHandleCount(u"service start");
 
-  std::u16string whyNot;
-  const std::optional<std::u16string> commandLine = childCommandLine(argc, argv, name, whyNot);
-  if (!commandLine) {
-    reportChildNotStarted(name, whyNot);
-    return;
-  }
-  KeepOutput(name);
-  ChildPipes pipes;
-  if (!CreateChildPipes(pipes)) {
-    reportChildNotStarted(name, FormatW("the pipes to it could not be made (error %d)",
-                                        static_cast<int32_t>(::GetLastError())));
-    return;
-  }
-  const DWORD priority = ChildPriorityClass(name);
-  if (g_beforeChildStart != nullptr) g_beforeChildStart();
-  if (!HandOverInput(std::move(pipes.input.write))) return;
-
+  const std::optional<std::u16string> commandLine = childCommandLine(argc, argv, name);
+  if (!commandLine) return;
   Child child;
-  if (!StartChild(*commandLine, priority, pipes, child)) {
-    const DWORD createError = ::GetLastError();
-    DebugLog("could not start process %s (%d)", *commandLine, createError);
-    reportChildNotStarted(name, FormatW("error %d, %s", static_cast<int32_t>(createError),
-                                        SystemErrorMessage(createError)));
-    return;
-  }
-  UniqueHandle consumer = StartOutputConsumer(std::move(pipes.output.read));
-  UpdateStatus([](HostState& state) { return state.childStarted(); });
-  DebugLog("registering ConsoleCtrlHandler");
-  ::SetConsoleCtrlHandler(ConsoleCtrlHandler, TRUE);
-
-  const ChildEnd end = WaitForChildEnd(child);
-  DebugLog("process terminated with exit code %d", end.exitCode);
-  // Everything is closed before the stopped report: once the manager has it, a new start of the
-  // service may follow at once, and this process should be gone by then. Closing the job ends
-  // whatever the application started and left running.
-  child = Child{};
-  if (consumer) ::WaitForSingleObject(consumer.get(), kConsumerGraceMillis);
-  consumer.reset();
-  CloseInput();
-  // The child's extraction directory: it ended without removing it (the JVM ends the process).
-  // Removed here, before the stopped report, so that an uninstall leaves none behind.
-  RemoveStaleExtractionDirectories();
+  UniqueHandle consumer;
+  if (!startChild(name, *commandLine, child, consumer)) return;
+  const ChildEnd end = waitAndCloseChild(child, consumer);
   logHandleCount(u"exit");
   reportChildEnd(name, end);
   DebugLog("exiting");

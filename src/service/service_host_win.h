@@ -5,7 +5,7 @@
 // application when it has not stopped by the request's deadline, and reports the service
 // stopped when the child has ended. Its parts: host_status_win (the status and the requests),
 // child_process_win (the child and its job), child_output_win (its output and the event log
-// entries), stop_sequence_win (the wait with its deadline).
+// entries, whose texts event_texts composes), stop_sequence_win (the wait with its deadline).
 #pragma once
 
 #include "service/host_status_win.h"

@@ -2,15 +2,13 @@
 
 #include "diag/log.h"
 #include "service/host_status_win.h"
+#include "win/terminated_process_win.h"
 
 namespace zarvo {
 namespace {
 
 // While the service runs the host looks at its child this often; a stop request wakes it at once.
 constexpr DWORD kIdleWaitMillis = 60000;
-// How long the host waits for the processes it ended to be gone. Ending is immediate on every
-// system; the bound is for one that never confirms it.
-constexpr DWORD kEndedWaitMillis = 5000;
 
 enum class Woken { ChildEnded, Request, Timeout, Failed };
 
@@ -67,8 +65,8 @@ ChildEnd WaitForChildEnd(const Child& child) {
   }
   DebugLog("the application did not stop in time: ending its processes");
   EndChildProcesses(child, kEndedByHostExitCode);
-  if (::WaitForSingleObject(child.process.get(), kEndedWaitMillis) != WAIT_OBJECT_0) {
-    DebugLog("the child has not ended %d ms after it was ended", kEndedWaitMillis);
+  if (::WaitForSingleObject(child.process.get(), kTerminatedProcessWaitMillis) != WAIT_OBJECT_0) {
+    DebugLog("the child has not ended %d ms after it was ended", kTerminatedProcessWaitMillis);
   }
   return {exitCodeOf(child.process.get()), true};
 }

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "config/block_locator.h"
 #include "config/config_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarvo;
   MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
-  BlockReader reader(source);
+  FieldReader reader(source);
   LauncherConfig config;
   MessageTable messages;
   if (seekToConfigBlock(reader)) {

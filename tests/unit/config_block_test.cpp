@@ -1,4 +1,5 @@
 #include "config/config_block.h"
+#include "config/block_locator.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ struct Loaded {
 Loaded load(const std::string& file, const std::string& locale = "en") {
   Loaded out;
   MemorySource source(file);
-  BlockReader reader(source);
+  FieldReader reader(source);
   SetConfigEndOffset(0);
   out.error = seekToConfigBlock(reader)
                   ? readConfigBlock(reader, out.config, out.messages, [&] { return locale; })
@@ -71,7 +72,7 @@ TEST(ConfigBlock, AnotherLaunchersRecordsLeaveTheOwnStateAlone) {
   SetConfigEndOffset(1234);
   const std::string file = exeWith(b);
   MemorySource source(file);
-  BlockReader reader(source);
+  FieldReader reader(source);
   const std::optional<LauncherConfig> records = readBlockRecords(reader);
   ASSERT_TRUE(records);
   EXPECT_EQ(*records->find(5011), "Other");
@@ -80,11 +81,11 @@ TEST(ConfigBlock, AnotherLaunchersRecordsLeaveTheOwnStateAlone) {
   // A program without a block, or with a damaged one, is no launcher.
   const std::string plain = test::minimalPe(0x400);
   MemorySource noBlock(plain);
-  BlockReader noBlockReader(noBlock);
+  FieldReader noBlockReader(noBlock);
   EXPECT_EQ(readBlockRecords(noBlockReader), std::nullopt);
   const std::string cut = file.substr(0, 0x400 + 20);
   MemorySource damaged(cut);
-  BlockReader damagedReader(damaged);
+  FieldReader damagedReader(damaged);
   EXPECT_EQ(readBlockRecords(damagedReader), std::nullopt);
 }
 

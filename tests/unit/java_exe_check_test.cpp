@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "jvmsearch/release_file.h"
 #include "jvmsearch/search_observer.h"
 #include "support/capture_log.h"
 #include "support/printers.h"
@@ -481,6 +482,67 @@ TEST_F(CheckJavaExe, ReleaseFileSparesTheRunAndServesAnImageWithoutJavaExe) {
     EXPECT_TRUE(world.written.empty());  // a file read is as cheap as the cache
     ASSERT_EQ(heard.seen.size(), 1u);
     EXPECT_EQ(heard.seen[0].first, c.shown);
+  }
+}
+
+TEST(NamesOptionVariable, TheThreeVariablesInAnyCase) {
+  const struct {
+    std::u16string entry;
+    bool want;
+  } cases[] = {
+      {u"_JAVA_OPTIONS=-Xmx1g", true},
+      {u"java_tool_options=-Dx", true},
+      {u"Jdk_Java_Options=", true},
+      {u"JDK_JAVA_OPTIONS", true},
+      {u"JAVA_OPTIONS=-Xmx1g", false},
+      {u"_JAVA_OPTIONS_X=1", false},
+      {u"=C:=C:\\dir", false},
+      {u"PATH=_JAVA_OPTIONS", false},
+      {u"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(toUtf8(c.entry));
+    EXPECT_EQ(namesOptionVariable(c.entry), c.want);
+  }
+}
+
+TEST(JavaExeInHome, ChoosesByWhatTheHomeHolds) {
+  const struct {
+    const char* what;
+    bool jdkRequired;
+    std::set<std::string> files;
+    bool want;
+    const char* wantExe;
+  } cases[] = {
+      {"runtime", false, {}, true, "c:\\j\\bin\\java.exe"},
+      {"jdk with jre folder",
+       false,
+       {"c:\\j\\jre\\bin\\java.exe"},
+       true,
+       "c:\\j\\jre\\bin\\java.exe"},
+      {"jdk required, none", true, {"c:\\j\\bin\\java.exe"}, false, "c:\\j\\jre\\bin\\java.exe"},
+      {"jdk required, tools.jar",
+       true,
+       {"c:\\j\\lib\\tools.jar"},
+       true,
+       "c:\\j\\jre\\bin\\java.exe"},
+      {"jdk required, javac", true, {"c:\\j\\bin\\javac.exe"}, true, "c:\\j\\bin\\java.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordedVerdicts observer;
+    const ScopedSearchObserver listening(observer);
+    std::string exe;
+    EXPECT_EQ(javaExeInHomeWith(
+                  "c:\\j", c.jdkRequired,
+                  [&](const std::string& path) { return c.files.count(path) != 0; }, exe),
+              c.want);
+    EXPECT_EQ(exe, c.wantExe);
+    // Only a home refused for not being a JDK is reported, as such.
+    ASSERT_EQ(observer.seen.size(), c.want ? 0u : 1u);
+    if (!c.want) {
+      EXPECT_EQ(observer.seen[0].second, Verdict::JdkRequired);
+    }
   }
 }
 

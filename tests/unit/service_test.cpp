@@ -13,6 +13,7 @@
 #include "launcher/entry_plan.h"
 #include "service/child_command_line.h"
 #include "service/dependencies.h"
+#include "service/event_texts.h"
 #include "service/host_state.h"
 #include "service/install_options.h"
 #include "service/output_tail.h"
@@ -94,12 +95,12 @@ TEST(ChildCommandLine, RefusedRatherThanCut) {
   EXPECT_EQ(both.culprit, u"it's \"x\"");
   EXPECT_TRUE(both.text.empty());
 
-  // "app.exe Svc " + argument + " __ksx_restart": the longest argument that fits the 11999
-  // characters, and one more.
+  // "app.exe Svc " + argument + " __ksx_restart": the longest argument that fits
+  // kChildCommandLineMaxChars, and one more.
   const size_t fixed = std::u16string(u"app.exe Svc  __ksx_restart").size();
-  const std::u16string longest(kChildCommandLineCapacity - 1 - fixed, u'x');
+  const std::u16string longest(kChildCommandLineMaxChars - fixed, u'x');
   EXPECT_EQ(BuildChildCommandLine(own, u"Svc", ArgumentList{longest}).text.size(),
-            kChildCommandLineCapacity - 1);
+            kChildCommandLineMaxChars);
   const ChildLine tooLong = BuildChildCommandLine(own, u"Svc", ArgumentList{longest + u"x"});
   EXPECT_EQ(tooLong.status, ChildLineStatus::TooLong);
   EXPECT_TRUE(tooLong.text.empty());
@@ -582,7 +583,28 @@ TEST(HostState, TheExtendedHandlerImplementsOnlyWhatItHandles) {
   }
 }
 
-TEST(OutputTail, EventTexts) {
+TEST(EventTexts, WhyTheChildWasNotStarted) {
+  ChildLine unquotable;
+  unquotable.status = ChildLineStatus::UnquotablePiece;
+  unquotable.culprit = u"it's \"x\"";
+  ChildLine tooLong;
+  tooLong.status = ChildLineStatus::TooLong;
+  const struct {
+    std::u16string reason;
+    std::u16string want;
+  } cases[] = {
+      {ChildLineProblem(unquotable),
+       u"the start argument it's \"x\" holds both quote characters, which no command line passes"},
+      {ChildLineProblem(tooLong), u"its command line would be longer than 11999 characters"},
+      {ChildLineProblem(ChildLine{}), u""},
+      {PipesNotMadeReason(8), u"the pipes to it could not be made (error 8)"},
+      {ProcessNotCreatedReason(2, u"The system cannot find the file specified."),
+       u"error 2, The system cannot find the file specified."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.reason, c.want);
+}
+
+TEST(EventTexts, Compose) {
   EXPECT_EQ(ChildFailureText(1, u"No JVM found.\n"),
             u"The application ended with exit code 1.\n\nIts last output:\nNo JVM found.\n");
   EXPECT_EQ(ChildFailureText(3, u""), u"The application ended with exit code 3.");

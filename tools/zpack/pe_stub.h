@@ -36,6 +36,9 @@ std::optional<TrimmedStub> trimStub(std::string_view image, std::string& error);
 // the stub's would be wrong for every packed file.
 void writeImageChecksum(std::string& image);
 
+// Signing tools start the certificate table at a multiple of this, after zero bytes.
+inline constexpr size_t kCertificateTableAlignment = 8;
+
 struct CertificateTable {
   size_t offset;
   size_t size;

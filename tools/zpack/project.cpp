@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view kTopLevelKeys[] = {"stub",     "output",    "classpath", "modulepath",
                                               "messages", "languages", "keys"};
 
-// Keys of each section read by project_sections.cpp itself; the plain ones come from keyTable().
+// Keys each section's own reader takes (project_<section>.cpp); the plain ones come from
+// keyTable().
 const std::map<std::string_view, std::set<std::string_view>>& sectionKeys() {
   static const auto keys = [] {
     std::map<std::string_view, std::set<std::string_view>> m = {

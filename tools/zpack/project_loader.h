@@ -1,6 +1,9 @@
-// The project reader's state, shared by the files that read the sections (project_sections.cpp),
-// check single values against their TOML types (project_values.cpp) and encode the lists
-// (project_lists.cpp); project.cpp drives it. Internal to zpack.
+// The project reader's state, shared by the files that read it: one file per section
+// (project_<section>.cpp: service, launcher, java, log, environment, files, messages, keys,
+// product, msi), the settings stored straight from the key table with the defaults and the final
+// checks (project_records.cpp), typed access to single values (project_values.cpp) and the lists
+// encoded as the launcher reads them (project_lists.cpp); project.cpp drives it. Internal to
+// zpack.
 #pragma once
 
 #include <toml++/toml.h>
@@ -80,30 +83,49 @@ class Loader {
                  const std::function<std::string(std::string_view)>& hint = {});
   const toml::table* section(const toml::table& root, std::string_view name);
 
+  // project_records.cpp
   void loadPlainSettings();
+  void applyDefaults();
+  void checkRecords();
+  // project_service.cpp
   void loadService();
   void loadServiceOptions();
+  // project_launcher.cpp
   void loadExecutableKind();
   void loadLauncher();
+  void loadRuntimeJar();
+  bool listsRuntimeJar() const;
+  // project_log.cpp, project_environment.cpp
   void loadLog();
-  void loadEnvironment();
   void loadLogRolling(const toml::table* log, bool redirected);
+  void loadEnvironment();
+  // project_java.cpp
   void loadJava();
-  void loadVersionOptions(const toml::node& node, const std::string& path);
   std::optional<std::string> searchEntry(const toml::node& node, const std::string& path);
+  void loadVersionOptions(const toml::node& node, const std::string& path);
+  // project_lists.cpp
   void loadPathList(const toml::node& node, const std::string& path, int32_t id);
   std::optional<std::string> pathEntry(const toml::node& node, const std::string& path);
   void loadSimpleLists();
+  // project_files.cpp
+  struct IncludeEntry {
+    const toml::node* source;
+    std::string sourcePath;
+    const toml::node* name;  // null when the entry names no name
+    std::string namePath;
+    fs::path sourceFile;
+  };
   void loadFiles();
+  std::optional<IncludeEntry> includeEntry(const toml::node& item, const std::string& itemPath);
+  std::optional<std::string> storedFileName(const IncludeEntry& entry, std::set<std::string>& seen);
+  // project_messages.cpp
   std::map<int32_t, std::u16string> messageTable(const toml::table& table, const std::string& path);
   void loadMessages(const toml::table& root);
+  // project_keys.cpp
   void loadNumericKeys(const toml::table& root);
-  void loadRuntimeJar();
+  // project_product.cpp, project_msi.cpp
   void loadProduct();
   void loadMsi();
-  bool listsRuntimeJar() const;
-  void applyDefaults();
-  void checkRecords();
 
   std::string file_;
   fs::path projectDir_;

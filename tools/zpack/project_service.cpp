@@ -1,5 +1,5 @@
-// The service's install and hosting options of [service]: the account and the checks that tie
-// the plain settings together (loadPlainSettings has stored them already).
+// [service]: the description and the dependencies, the account, and the checks that tie the
+// plain install and hosting settings together (loadPlainSettings has stored them already).
 
 #include <toml++/toml.h>
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "config/keys.h"
 #include "project_loader.h"
+#include "value_checks.h"
 
 namespace zpack {
 namespace {
@@ -76,6 +77,32 @@ void Loader::loadServiceOptions() {
            "has no effect without service." + std::string(n.needed));
     }
   }
+}
+
+void Loader::loadService() {
+  const toml::table* service = sections_["service"];
+  if (!service) return;
+  if (const toml::node* node = service->get("description")) {
+    if (auto text = utf16(*node, "service.description")) {
+      project_.block.messages[zarvo::msg::kServiceDescription] = *text;
+    }
+  }
+  if (const toml::node* node = service->get("dependencies")) {
+    const std::string path = "service.dependencies";
+    const toml::array* array = asArray(*node, path);
+    std::string joined;
+    for (size_t i = 0; array && i < array->size(); ++i) {
+      auto name = listItem((*array)[i], indexed(path, i), ',');
+      if (name && (name->front() == ' ' || name->back() == ' ')) {
+        fail((*array)[i], indexed(path, i),
+             "begins or ends with a blank; the Service Control Manager takes blanks literally");
+      } else if (name) {
+        joined += (joined.empty() ? "" : ",") + *name;
+      }
+    }
+    if (!joined.empty()) setRecord(key::kServiceDependencies, joined, *node, path);
+  }
+  loadServiceOptions();
 }
 
 }  // namespace zpack

@@ -218,6 +218,11 @@ TEST(Pack, AddsTheLauncherRuntimeUnlessTheProjectBringsIt) {
        "own"},
       {"opted out", "", "[launcher]\nruntime_jar = false\n", false, "", ""},
       {"kestrix flavour", "", "[launcher]\nflavour = \"kestrix\"\n", false, "", ""},
+      // Key 2001 by number: its first character decides, as in the launcher.
+      {"key 2001 not beginning with k", "", "[keys]\n2001 = \"z\"\n", true, "zarvo-runtime.jar",
+       "beside zpack"},
+      {"key 2001 empty", "", "[keys]\n2001 = \"\"\n", true, "zarvo-runtime.jar", "beside zpack"},
+      {"key 2001 beginning with k", "", "[keys]\n2001 = \"kz\"\n", false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

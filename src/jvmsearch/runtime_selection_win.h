@@ -8,6 +8,6 @@ namespace zarvo {
 // Finds and loads a JVM library. True when JvmSelection() is complete (javaHome, javaVersion,
 // binDirectory, createJavaVM) and the library stays loaded; false after exactly one error
 // message has been shown. The caller ends the process on false.
-bool LoadDLL();
+bool SelectJavaRuntime();
 
 }  // namespace zarvo

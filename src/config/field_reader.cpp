@@ -1,4 +1,4 @@
-#include "config/block_reader.h"
+#include "config/field_reader.h"
 
 #include "diag/log.h"
 
@@ -26,17 +26,17 @@ std::u16string_view configErrorText(ConfigError error) {
   return u"";
 }
 
-void BlockReader::fail(ConfigError error) {
+void FieldReader::fail(ConfigError error) {
   if (error_ == ConfigError::None) error_ = error;
 }
 
-bool BlockReader::readExactly(void* destination, size_t count, size_t& got) {
+bool FieldReader::readExactly(void* destination, size_t count, size_t& got) {
   got = source_.read(destination, count);
   return got == count;
 }
 
 template <class T>
-std::optional<T> BlockReader::readInteger(ConfigError onShortRead) {
+std::optional<T> FieldReader::readInteger(ConfigError onShortRead) {
   unsigned char bytes[sizeof(T)] = {};
   size_t got = 0;
   if (!readExactly(bytes, sizeof(T), got)) {
@@ -53,17 +53,17 @@ std::optional<T> BlockReader::readInteger(ConfigError onShortRead) {
   return static_cast<T>(value);  // two's complement: the top bit becomes the sign
 }
 
-std::optional<int32_t> BlockReader::readInt() {
+std::optional<int32_t> FieldReader::readInt() {
   return readInteger<int32_t>(ConfigError::ReadInt);
 }
-std::optional<int16_t> BlockReader::readShort() {
+std::optional<int16_t> FieldReader::readShort() {
   return readInteger<int16_t>(ConfigError::ReadShort);
 }
-std::optional<int64_t> BlockReader::readLong() {
+std::optional<int64_t> FieldReader::readLong() {
   return readInteger<int64_t>(ConfigError::ReadLong);
 }
 
-std::optional<std::string> BlockReader::readString() {
+std::optional<std::string> FieldReader::readString() {
   const std::optional<int32_t> length = readInt();
   if (!length) return std::nullopt;
   // Writers never store a negative length; one that does not fit the rest of the file would
@@ -81,7 +81,7 @@ std::optional<std::string> BlockReader::readString() {
   return value;
 }
 
-std::optional<std::u16string> BlockReader::readWString() {
+std::optional<std::u16string> FieldReader::readWString() {
   const std::optional<int32_t> length = readInt();
   if (!length) return std::nullopt;
   if (*length < 0 || *length % 2 != 0 || static_cast<uint64_t>(*length) > source_.remaining()) {

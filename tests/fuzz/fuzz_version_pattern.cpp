@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jvmlaunch/wildcard.h"
+#include "jvmlaunch/version_pattern.h"
 
 namespace {
 
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = input.find('\0');
   const std::string_view pattern = input.substr(0, split);
   const std::string_view text = split == std::string_view::npos ? "" : input.substr(split + 1);
-  if (zarvo::MatchWildcard(pattern, text) != referenceMatch(pattern, text)) std::abort();
+  if (zarvo::MatchVersionPattern(pattern, text) != referenceMatch(pattern, text)) std::abort();
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "jvmlaunch/wildcard.h"
+#include "jvmlaunch/version_pattern.h"
 
 #include <cstddef>
 
@@ -7,7 +7,7 @@ namespace zarvo {
 // Greedy matching that remembers only the last '*': when a later literal fails, that star
 // takes one more character and matching resumes behind it. Earlier stars never need to be
 // revisited, since the last one can absorb anything they could have.
-bool MatchWildcard(std::string_view pattern, std::string_view text) {
+bool MatchVersionPattern(std::string_view pattern, std::string_view text) {
   constexpr size_t kNone = std::string_view::npos;
   size_t p = 0;
   size_t t = 0;

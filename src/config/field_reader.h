@@ -1,4 +1,4 @@
-// The ConfigBlock's primitive readers: little-endian integers and length-prefixed strings. A
+// The ConfigBlock's field readers: little-endian integers and length-prefixed strings. A
 // short read is a ConfigError whose fatal text the caller shows; a length is checked against
 // the bytes that remain before anything is allocated for it.
 #pragma once
@@ -25,9 +25,9 @@ enum class ConfigError {
 // The text shown (in a message box, before the configuration says otherwise) for an error.
 std::u16string_view configErrorText(ConfigError error);
 
-class BlockReader {
+class FieldReader {
  public:
-  explicit BlockReader(ByteSource& source) : source_(source) {}
+  explicit FieldReader(ByteSource& source) : source_(source) {}
 
   std::optional<int32_t> readInt();
   std::optional<int16_t> readShort();

@@ -1,4 +1,4 @@
-#include "jvmsearch/load_dll_win.h"
+#include "jvmsearch/runtime_selection_win.h"
 
 #include <optional>
 #include <string>
@@ -58,7 +58,7 @@ void showNotLoaded(const SearchResult& result) {
 
 }  // namespace
 
-bool LoadDLL() {
+bool SelectJavaRuntime() {
   SearchResult result;
   HMODULE const module = searchJvm(result);
   if (result.kind == LocationKind::None) {

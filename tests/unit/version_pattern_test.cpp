@@ -1,4 +1,4 @@
-#include "jvmlaunch/wildcard.h"
+#include "jvmlaunch/version_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace zarvo {
 namespace {
 
-TEST(Wildcard, Matches) {
+TEST(VersionPattern, Matches) {
   const struct {
     std::string_view pattern;
     std::string text;
@@ -30,7 +30,7 @@ TEST(Wildcard, Matches) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
-    EXPECT_EQ(MatchWildcard(c.pattern, c.text), c.want);
+    EXPECT_EQ(MatchVersionPattern(c.pattern, c.text), c.want);
   }
 }
 

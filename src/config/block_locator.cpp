@@ -1,4 +1,6 @@
-#include "config/config_block.h"
+#include "config/block_locator.h"
+
+#include "config/block_format.h"
 #include "diag/log.h"
 
 namespace zarvo {
@@ -7,7 +9,7 @@ constexpr uint32_t kLfanewOffset = 60;
 constexpr uint32_t kSectionHeaderSize = 40;
 }  // namespace
 
-bool seekToConfigBlock(BlockReader& reader) {
+bool seekToConfigBlock(FieldReader& reader) {
   ByteSource& file = reader.source();
   file.seek(kLfanewOffset);
   const std::optional<int32_t> lfanew = reader.readInt();
@@ -41,6 +43,12 @@ bool seekToConfigBlock(BlockReader& reader) {
 
   file.seek(static_cast<uint32_t>(*rawSize) + static_cast<uint32_t>(*rawOffset));
   return true;
+}
+
+bool carriesConfigBlock(FieldReader& reader) {
+  if (!seekToConfigBlock(reader)) return false;
+  const std::optional<int32_t> magic = reader.readInt();
+  return magic && static_cast<uint32_t>(*magic) == kBlockMagic;
 }
 
 }  // namespace zarvo
