@@ -43,6 +43,26 @@ def wait_until(predicate, timeout: float = 30) -> bool:
     return True
 
 
+def run_until_printed(command: list[str], text: str, out: Path, stop, timeout: float = 60,
+                      env: dict[str, str] | None = None) -> str:
+    """Starts a program that runs until it is stopped, waits until what it prints (to `out`)
+    holds `text`, then calls `stop()` and waits for its end; returns what it printed. Fails
+    with the output when the program ends first or `timeout` seconds pass."""
+    with open(out, "wb") as sink:
+        process = subprocess.Popen(command, stdout=sink, stderr=subprocess.STDOUT,
+                                   stdin=subprocess.DEVNULL, env=env)
+    try:
+        deadline = time.monotonic() + timeout
+        while text not in out.read_text(errors="replace"):
+            assert process.poll() is None, out.read_text(errors="replace")
+            assert time.monotonic() < deadline, out.read_text(errors="replace")
+            time.sleep(0.2)
+    finally:
+        stop()
+        process.wait(timeout=60)
+    return out.read_text(errors="replace")
+
+
 def wine_env(extra: dict[str, str] | None = None) -> dict[str, str]:
     # Variables that steer the launcher are left out: each test sets the ones it means.
     steering = ("ZARVO_LOG", "KESTRIX_LOG", "DISPLAY", "ZARVO_JAVA_HOME", "KESTRIX_JAVA_HOME",

@@ -7,7 +7,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness import DIST, ROOT, WINE_RUN, run, wine_env
+from harness import DIST, ROOT, WINE_RUN, run, run_until_printed, wine_env
 from realjvm import compile_jar, real_runtime
 import services
 
@@ -39,20 +39,9 @@ def test_the_first_project_of_the_docs_runs_on_the_console_and_as_a_service(tmp_
     exe = tmp_path / "hello.exe"
 
     # /run: main's own line on the console. The application runs until it is stopped.
-    out = tmp_path / "run.out"
-    with open(out, "wb") as sink:
-        process = subprocess.Popen([str(WINE_RUN), str(exe), "/run"], stdout=sink,
-                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                   env=wine_env())
-    try:
-        deadline = time.monotonic() + 60
-        while GREETING not in out.read_text(errors="replace"):
-            assert process.poll() is None, out.read_text(errors="replace")
-            assert time.monotonic() < deadline, out.read_text(errors="replace")
-            time.sleep(0.2)
-    finally:
-        services.wine("taskkill", "/f", "/im", "hello.exe")
-        process.wait(timeout=30)
+    run_until_printed([str(WINE_RUN), str(exe), "/run"], GREETING, tmp_path / "run.out",
+                      stop=lambda: services.wine("taskkill", "/f", "/im", "hello.exe"),
+                      env=wine_env())
 
     # As a service: installed, running, stopped cleanly, removed.
     try:

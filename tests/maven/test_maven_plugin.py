@@ -9,12 +9,14 @@ from __future__ import annotations
 import os
 import shutil
 import subprocess
-import time
+import sys
 from pathlib import Path
 
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+from harness import run_until_printed  # noqa: E402  (the end-to-end tests' helpers)
 EXAMPLE = ROOT / "examples" / "maven-hello"
 TARGET = EXAMPLE / "target"
 WINE_RUN = ROOT / "scripts" / "wine-run"
@@ -70,22 +72,12 @@ def test_the_example_is_laid_out_to_run(example):
 
 
 def test_the_executable_runs_the_example_under_wine(example, tmp_path):
-    out = tmp_path / "run.out"
-    with open(out, "wb") as sink:
-        process = subprocess.Popen([str(WINE_RUN), str(TARGET / f"{NAME}.exe"), "/run"],
-                                   stdout=sink, stderr=subprocess.STDOUT,
-                                   stdin=subprocess.DEVNULL)
-    try:
-        deadline = time.monotonic() + 90
-        while GREETING not in out.read_text(errors="replace"):
-            assert process.poll() is None, out.read_text(errors="replace")
-            assert time.monotonic() < deadline, out.read_text(errors="replace")
-            time.sleep(0.2)
-    finally:
-        # The example runs until it is stopped.
-        subprocess.run([str(WINE_RUN), "taskkill", "/f", "/im", f"{NAME}.exe"],
-                       capture_output=True, timeout=60)
-        process.wait(timeout=60)
+    # The example runs until it is stopped.
+    run_until_printed([str(WINE_RUN), str(TARGET / f"{NAME}.exe"), "/run"], GREETING,
+                      tmp_path / "run.out", timeout=90,
+                      stop=lambda: subprocess.run([str(WINE_RUN), "taskkill", "/f", "/im",
+                                                   f"{NAME}.exe"], capture_output=True,
+                                                  timeout=60))
 
 
 def without(text: str):
