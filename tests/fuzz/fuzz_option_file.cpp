@@ -27,7 +27,7 @@ class FuzzSystem : public OptionSystem {
   }
   void expandA(std::string& text, size_t capacity) override {
     expandVariables(text, ExpansionValues<char>{"C:\\f\\", "", "", [] { return std::string(); }},
-                    {}, capacity);
+                    EnvironmentList<char>{}, capacity);
   }
   std::string toNarrow(std::u16string_view text) override { return narrowUnits(text); }
   std::u16string widenFileText(std::string_view bytes) override { return widenBytes(bytes); }
