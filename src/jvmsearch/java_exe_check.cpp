@@ -9,20 +9,12 @@
 #include "jvmsearch/search_observer.h"
 
 namespace zarvo {
-namespace {
-
-// Variables through which a user's JVM options would reach the version run; they could make
-// the runtime print extra lines before its banner, or fail, and the banner would be lost.
-constexpr std::u16string_view kJavaOptionVariables[] = {u"_JAVA_OPTIONS", u"JAVA_TOOL_OPTIONS",
-                                                        u"JDK_JAVA_OPTIONS"};
-
-}  // namespace
 
 bool namesOptionVariable(std::u16string_view entry) {
   // Entries such as "=C:=C:\dir" start with '='; the name ends at the first '=' after that.
   const std::u16string_view name = entry.substr(0, entry.find(u'=', 1));
-  for (std::u16string_view variable : kJavaOptionVariables) {
-    if (equalIgnoringAsciiCase(name, variable)) return true;
+  for (const char* variable : kJavaOptionVariables) {
+    if (equalIgnoringAsciiCase(name, widenBytes(variable))) return true;
   }
   return false;
 }

@@ -41,9 +41,13 @@ bool isTrustedCachedVersion(std::string_view version);
 inline constexpr size_t kBannerLineLimit = 99;
 std::optional<std::string> parseVersionBanner(std::string_view captured);
 
-// Whether an environment entry ("NAME=value") sets one of the variables through which a user's
-// JVM options reach every runtime started (_JAVA_OPTIONS, JAVA_TOOL_OPTIONS, JDK_JAVA_OPTIONS,
-// in any case); the version run goes without them.
+// The environment variables through which a user's JVM options reach every runtime started. The
+// version run goes without them (they could make the runtime print lines before its banner, or
+// fail), and key 10012 removes them from the launcher's own process.
+inline constexpr const char* kJavaOptionVariables[] = {"_JAVA_OPTIONS", "JAVA_TOOL_OPTIONS",
+                                                       "JDK_JAVA_OPTIONS"};
+
+// Whether an environment entry ("NAME=value") sets one of kJavaOptionVariables, in any case.
 bool namesOptionVariable(std::u16string_view entry);
 
 // The java executable to check under a runtime home: home\jre\bin\java.exe when it exists,

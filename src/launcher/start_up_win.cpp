@@ -9,6 +9,7 @@
 #include "instance/single_instance_win.h"
 #include "jvmlaunch/launch_win.h"
 #include "jvmlaunch/native_library_path_win.h"
+#include "jvmsearch/java_exe_check.h"
 #include "jvmsearch/runtime_selection_win.h"
 #include "launcher/extraction_win.h"
 #include "launcher/load_configuration_win.h"
@@ -23,9 +24,6 @@
 
 namespace zarvo {
 namespace {
-
-constexpr const char* kClearedJavaOptionVariables[] = {"_JAVA_OPTIONS", "JDK_JAVA_OPTIONS",
-                                                       "JAVA_TOOL_OPTIONS"};
 
 std::u16string environmentVariableW(const char16_t* name) {
   std::u16string value(32767, u'\0');
@@ -95,7 +93,7 @@ void RemoveJavaOptionVariables() {
     DebugLog("using _putenv_s in ucrtbase.dll %p %p", reinterpret_cast<const void*>(universal),
              reinterpret_cast<const void*>(&_putenv_s));
   }
-  for (const char* name : kClearedJavaOptionVariables) {
+  for (const char* name : kJavaOptionVariables) {
     ::SetEnvironmentVariableA(name, nullptr);
     _putenv_s(name, "");
     if (universal != nullptr) universal(name, "");
