@@ -100,7 +100,10 @@ def inserted(after: str, text: str):
     (lambda pom: pom.replace("<argument>--greeting</argument>\n              <argument>hello</argument>",
                              "--greeting hello"),
      "<application.arguments> is a list: write each entry as an element of its own"),
-], ids=["missing main class", "unknown setting", "unknown table", "list as text"])
+    # An empty table is a table: zpack says what it lacks (and offers a new upgrade code).
+    (lambda pom: pom[:pom.index("<msi>")] + "<msi/>" + pom[pom.index("</msi>") + len("</msi>"):],
+     "msi.upgrade_code: missing. Every version of the package must carry the same upgrade code"),
+], ids=["missing main class", "unknown setting", "unknown table", "list as text", "empty msi"])
 def test_a_broken_configuration_fails_the_build_with_the_message(example, tmp_path, edit, message):
     built = mvn_package(example_copy(tmp_path, edit))
     assert built.returncode != 0, built.stdout

@@ -5,9 +5,10 @@ import java.util.HashSet;
 import java.util.Set;
 
 /**
- * What XML cannot say about a project file setting: whether it is a list, a number, or a table
- * whose keys are free names. Settings are named by their dotted path in the project file
- * ("service.stop_timeout"); an entry of a list adds "[]" ("java.version_options[].options").
+ * What XML cannot say about a project file setting: whether it is a list, a number, a table (when
+ * it is empty), or a table whose keys are free names. Settings are named by their dotted path in
+ * the project file ("service.stop_timeout"); an entry of a list adds "[]"
+ * ("java.version_options[].options").
  *
  * Everything else follows from the XML itself: an element with child elements is a table, one
  * with text is a string, and the text "true" or "false" is a flag. zpack checks the rest (names,
@@ -45,8 +46,20 @@ final class SettingTypes {
     private static final Set<String> FREE_TABLES = new HashSet<>(Arrays.asList(
             "environment", "messages", "keys", "languages.*"));
 
+    /**
+     * The project file's tables: an empty element ({@code <msi/>}) is an empty table, so that zpack
+     * says what the table lacks instead of refusing a text where a table belongs.
+     */
+    private static final Set<String> TABLES = new HashSet<>(Arrays.asList(
+            "product", "service", "application", "java", "log", "environment", "instance",
+            "native", "launcher", "splash", "files", "messages", "languages", "keys", "msi"));
+
     static boolean isList(String path) {
         return LISTS.contains(path);
+    }
+
+    static boolean isTable(String path) {
+        return TABLES.contains(path);
     }
 
     static boolean isInteger(String path) {

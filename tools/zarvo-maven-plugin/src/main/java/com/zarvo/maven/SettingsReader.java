@@ -35,7 +35,7 @@ final class SettingsReader {
             }
             return entries;
         }
-        if (element.getChildCount() > 0) {
+        if (element.getChildCount() > 0 || (SettingTypes.isTable(path) && text(element).isEmpty())) {
             return readTable(element, path);
         }
         return scalar(element, path);
