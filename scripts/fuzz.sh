@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time (default 30 s,
-# FUZZ_SECONDS to change). A finding fails the run and leaves its input in build/fuzz/.
+# FUZZ_SECONDS to change), as many at once as there are cores. A finding fails the run and leaves
+# its input in build/fuzz/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${FUZZ_SECONDS:-30}"
@@ -34,10 +35,34 @@ for i, version in enumerate(["1.8.0_201-b09", "21.0.1+12-LTS", "17-ea"]):
 for i, project in enumerate(sorted(pathlib.Path("examples").glob("*/*.toml"))):
     (out / "project_file" / f"seed{i}").write_bytes(project.read_bytes())
 PY
+# One target: its run's last line, or the end of its log and a failure.
+fuzz_one() {
+  local target=$1
+  if (cd build/fuzz && "./tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=1024 -print_final_stats=0 "corpus/$target" 2>"fuzz_$target.log"); then
+    echo "fuzzed $target for ${seconds}s: $(grep -E '^(#[0-9]+.*DONE|Done)' \
+      "build/fuzz/fuzz_$target.log" | tail -1)"
+  else
+    echo "fuzz_$target failed (a finding leaves its input in build/fuzz/):"
+    tail -40 "build/fuzz/fuzz_$target.log"
+    return 1
+  fi
+}
+
+# Each fuzzer keeps one core busy: as many run at once as the machine has cores.
+jobs=$(nproc)
+failed=0
+running=0
 for target in config_block option_file split_command_line version version_pattern project_file; do
-  echo "fuzzing $target for ${seconds}s"
-  (cd build/fuzz && "./tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=1024 -print_final_stats=0 "corpus/$target" 2>"fuzz_$target.log") || {
-    tail -40 "build/fuzz/fuzz_$target.log"; exit 1; }
-  grep -E '^(#[0-9]+.*DONE|Done)' "build/fuzz/fuzz_$target.log" | tail -1 || true
+  fuzz_one "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"
