@@ -46,20 +46,17 @@ final class SettingTypes {
     private static final Set<String> FREE_TABLES = new HashSet<>(Arrays.asList(
             "environment", "messages", "keys", "languages.*"));
 
-    /**
-     * The project file's tables: an empty element ({@code <msi/>}) is an empty table, so that zpack
-     * says what the table lacks instead of refusing a text where a table belongs.
-     */
-    private static final Set<String> TABLES = new HashSet<>(Arrays.asList(
-            "product", "service", "application", "java", "log", "environment", "instance",
-            "native", "launcher", "splash", "files", "messages", "languages", "keys", "msi"));
-
     static boolean isList(String path) {
         return LISTS.contains(path);
     }
 
+    /**
+     * True for a table of the project file: every top-level setting but {@code stub} and the lists
+     * is one. An empty element ({@code <msi/>}) is then an empty table, so that zpack says what the
+     * table lacks instead of refusing a text where a table belongs.
+     */
     static boolean isTable(String path) {
-        return TABLES.contains(path);
+        return path.indexOf('.') < 0 && !path.equals("stub") && !isList(path);
     }
 
     static boolean isInteger(String path) {
