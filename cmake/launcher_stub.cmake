@@ -18,14 +18,14 @@
 #   there (a debugger, a crash dump, the JVM's own walks through our frames) goes wrong.
 #  Sections per function and datum, so that the linker drops whatever nothing uses.
 #  -fno-exceptions: nothing in the stub throws or catches; the standard library's failures end
-#   the process through src/launcher/cxx_runtime.cpp, which keeps the exception runtime out.
+#   the process through src/cxx_runtime/cxx_runtime.cpp, which keeps the exception runtime out.
 #  -fno-threadsafe-statics: every function-local static of the launcher is first reached on the
 #   main thread before another thread starts (a static first reached elsewhere needs a lock of its
 #   own); the guards would bring in the threads library.
 #  -fno-rtti: nothing asks a type at run time (no dynamic_cast, no typeid); the type descriptions
 #   of every class with virtual functions or behind a std::function are 6 KiB.
 set_target_properties(launcher PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/launcher/cxx_runtime.cpp
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/cxx_runtime/cxx_runtime.cpp
                             TARGET_DIRECTORY launcher PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_compile_options(launcher PRIVATE -Os -ffunction-sections -fdata-sections -fno-exceptions
                                         -fno-threadsafe-statics -fno-rtti)

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/command_line.h"
-#include "jvmlaunch/stored_classes.h"
+#include "jvmlaunch/runtime_classes_jar.h"
 
 namespace zarvo {
 

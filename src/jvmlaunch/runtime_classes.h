@@ -1,14 +1,14 @@
 // The launcher's runtime classes kept in memory for the launch: at start-up the runtime jar zpack
 // packed is read from the executable instead of being extracted, when the application runs from
-// the class path and the jar is one whose classes can be read in place (stored_classes.h). The
-// JVM then gets them through DefineClass (jvm_run.h): no file is written, so there is none to
+// the class path and the jar is one whose classes can be read in place (runtime_classes_jar.h).
+// The JVM then gets them through DefineClass (jvm_run.h): no file is written, so there is none to
 // plant, to protect or to clean up.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "jvmlaunch/stored_classes.h"
+#include "jvmlaunch/runtime_classes_jar.h"
 
 namespace zarvo {
 

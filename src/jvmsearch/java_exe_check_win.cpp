@@ -12,7 +12,7 @@
 #include "jvmsearch/search_observer.h"
 #include "paths/directory_writers_win.h"
 #include "paths/paths.h"
-#include "paths/temp_dir.h"
+#include "paths/temp_dir_win.h"
 #include "win/terminated_process_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"

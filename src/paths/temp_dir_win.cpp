@@ -10,7 +10,7 @@
 #include "diag/log.h"
 #include "paths/file_api_win.h"
 #include "paths/paths.h"
-#include "paths/temp_dir.h"
+#include "paths/temp_dir_win.h"
 #include "paths/temp_search.h"
 #include "win/private_security_win.h"
 

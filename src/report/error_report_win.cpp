@@ -9,7 +9,7 @@
 #include "diag/fatal.h"
 #include "diag/log.h"
 #include "diag/message_compose.h"
-#include "paths/temp_dir.h"
+#include "paths/temp_dir_win.h"
 #include "win/console_win.h"
 #include "win/unique_handle.h"
 #include "win/user32_win.h"

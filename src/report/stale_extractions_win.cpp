@@ -9,7 +9,7 @@
 
 #include "diag/log.h"
 #include "paths/paths.h"
-#include "paths/temp_dir.h"
+#include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "report/error_report_win.h"
 #include "win/private_security_win.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "paths/paths.h"
-#include "paths/temp_dir.h"
+#include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "state/jvm_selection.h"
 #include "variables/variables.h"

@@ -7,9 +7,9 @@
 #include <map>
 #include <optional>
 
+#include "cxx_runtime/library_failure.h"
 #include "diag/java_exception.h"
 #include "diag/message_compose.h"
-#include "launcher/library_failure.h"
 #include "launcher/log_format.h"
 #include "support/capture_log.h"
 

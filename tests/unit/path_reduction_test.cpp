@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launcher/path_reduction.h"
+#include "paths/path_reduction.h"
 
 namespace zarvo {
 namespace {

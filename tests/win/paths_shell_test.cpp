@@ -7,7 +7,7 @@
 
 #include "base/text.h"
 #include "paths/paths.h"
-#include "paths/temp_dir.h"
+#include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"

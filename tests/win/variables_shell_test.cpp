@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "paths/paths.h"
-#include "paths/temp_dir.h"
+#include "paths/temp_dir_win.h"
 #include "state/jvm_selection.h"
 #include "variables/variables_win.h"
 #include "win/windows.h"

@@ -1,4 +1,4 @@
-#include "jvmlaunch/stored_classes.h"
+#include "jvmlaunch/runtime_classes_jar.h"
 
 #include <cstdint>
 

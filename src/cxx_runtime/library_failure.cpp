@@ -1,4 +1,4 @@
-#include "launcher/library_failure.h"
+#include "cxx_runtime/library_failure.h"
 
 #include <charconv>
 #include <cstring>

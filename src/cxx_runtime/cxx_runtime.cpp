@@ -16,8 +16,8 @@
 #include <new>
 #include <string>
 
+#include "cxx_runtime/library_failure.h"
 #include "diag/fatal.h"
-#include "launcher/library_failure.h"
 
 namespace {
 

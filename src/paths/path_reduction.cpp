@@ -1,4 +1,4 @@
-#include "launcher/path_reduction.h"
+#include "paths/path_reduction.h"
 
 namespace zarvo {
 namespace {
