@@ -55,7 +55,7 @@ int runCommand(Command command, const std::u16string& programPath, ArgumentList 
     case Command::Status:
       return CmdStatus();
     case Command::FindJava:
-      return CmdFindJava();
+      return CmdFindJava(PrepareForTheSearch);
     case Command::Run:
       DebugLog("running service");
       SetNoRedirectFlag(true);

@@ -4,16 +4,15 @@
 #include "config/keys.h"
 #include "jvmsearch/search_sequence_win.h"
 #include "launcher/search_report.h"
-#include "launcher/start_up_win.h"
 #include "paths/paths.h"
-#include "report/error_report_win.h"
+#include "paths/temp_dir_win.h"
 #include "win/console_win.h"
 #include "win/windows.h"
 
 namespace zarvo {
 
-int CmdFindJava() {
-  PrepareForTheSearch();
+int CmdFindJava(void (*prepareForTheSearch)()) {
+  prepareForTheSearch();
   SearchReport report([](std::string_view narrow) { return NarrowToWide(narrow); },
                       GetConfigString(key::kMinJavaVersion), GetConfigString(key::kMaxJavaVersion));
   SearchResult result;

@@ -4,7 +4,10 @@
 
 namespace zarvo {
 
-// 0 when a runtime would be loaded, 1 when none would.
-int CmdFindJava();
+// `prepareForTheSearch` is what a start does before its search (the included files extracted,
+// the native library directories in place: launcher/start_up_win.h), passed in by the command
+// dispatch above, so that the search sees what a start sees. 0 when a runtime would be loaded,
+// 1 when none would.
+int CmdFindJava(void (*prepareForTheSearch)());
 
 }  // namespace zarvo

@@ -41,6 +41,17 @@ void CreateLauncherTempDir();
 // Deletes the owner marker of this process's temporary directory, when it made one.
 void DeleteLauncherTempDirMarker();
 
+// Deletes the directory's files and, one level down, its sub-directories' files and the
+// sub-directories that are then empty. Paths that are empty or begin with '.' are left alone:
+// a relative path would be taken against whatever the current directory is. Links are removed
+// themselves, never entered.
+void EmptyDirectory(const std::string& directory, bool recurse);
+
+// Empties and removes the launcher's temporary directory, when there is one, and forgets it:
+// what TerminateLauncher does before the process ends, and what a command does that extracted
+// the included files only to look at them.
+void RemoveLauncherTempDir();
+
 // Marks an open file for deletion when its last handle closes; false when the system refuses.
 bool DeleteOpenFile(HANDLE file);
 

@@ -11,7 +11,6 @@
 #include "diag/message_compose.h"
 #include "paths/temp_dir_win.h"
 #include "win/console_win.h"
-#include "win/unique_handle.h"
 #include "win/user32_win.h"
 #include "win/windows.h"
 
@@ -39,11 +38,6 @@ void writeToConsoleOrStderr(const std::u16string& text) {
   std::fputs(toAnsi(text).c_str(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
-}
-
-std::string joinPath(const std::string& directory, const char* name) {
-  const bool hasSeparator = !directory.empty() && directory.back() == '\\';
-  return directory + (hasSeparator ? "" : "\\") + name;
 }
 
 }  // namespace
@@ -79,42 +73,9 @@ void ShowErrorText(std::u16string_view text) {
   writeToConsoleOrStderr(display);
 }
 
-void RemoveLauncherTempDir() {
-  const std::string tempDir = LauncherTempDir();
-  if (tempDir.empty()) return;
-  EmptyDirectory(tempDir, true);
-  ::RemoveDirectoryA(tempDir.c_str());
-  DeleteLauncherTempDirMarker();
-  SetLauncherTempDir(std::string());
-}
-
 void TerminateLauncher(int exitCode) {
   RemoveLauncherTempDir();
   ::ExitProcess(static_cast<UINT>(exitCode));
-}
-
-void EmptyDirectory(const std::string& directory, bool recurse) {
-  if (directory.empty() || directory.front() == '.') return;
-  DebugLog("emptying %S", directory);
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(::FindFirstFileA(joinPath(directory, "*.*").c_str(), &entry));
-  if (!find) return;
-  do {
-    const std::string_view name = entry.cFileName;
-    if (name == "." || name == "..") continue;
-    const std::string full = joinPath(directory, entry.cFileName);
-    // A link (a junction, a symbolic link) is removed as a link and never entered: whoever
-    // planted it would have the service delete the files of the place it points to.
-    const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      DebugLog("attempting to remove %S (%d)", full, recurse && !link ? 1 : 0);
-      if (recurse && !link) EmptyDirectory(full, false);
-      ::RemoveDirectoryA(full.c_str());
-    } else {
-      DebugLog("attempting to delete %S", full);
-      ::DeleteFileA(full.c_str());
-    }
-  } while (::FindNextFileA(find.get(), &entry));
 }
 
 }  // namespace zarvo

@@ -11,7 +11,6 @@
 #include "paths/paths.h"
 #include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
-#include "report/error_report_win.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
