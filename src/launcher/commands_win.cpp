@@ -3,7 +3,7 @@
 #include "config/config_store.h"
 #include "config/keys.h"
 #include "diag/log.h"
-#include "launcher/find_java_win.h"
+#include "find_java/find_java_win.h"
 #include "launcher/start_up_win.h"
 #include "launcher/usage.h"
 #include "paths/paths.h"

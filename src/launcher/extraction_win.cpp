@@ -14,8 +14,8 @@
 #include "diag/log.h"
 #include "jvmlaunch/runtime_classes.h"
 #include "launcher/load_configuration_win.h"
+#include "paths/stale_temp_dirs_win.h"
 #include "paths/temp_dir_win.h"
-#include "report/stale_extractions_win.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
 

@@ -12,7 +12,7 @@
 #include "diag/fatal.h"
 #include "diag/log.h"
 #include "jvmsearch/registry_read_win.h"
-#include "report/stale_extractions_win.h"
+#include "paths/stale_temp_dirs_win.h"
 #include "service/child_command_line.h"
 #include "service/child_output_win.h"
 #include "service/child_process_win.h"

@@ -1,4 +1,4 @@
-#include "report/stale_extractions_win.h"
+#include "paths/stale_temp_dirs_win.h"
 
 #include <algorithm>
 #include <cstdint>

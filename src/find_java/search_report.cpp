@@ -1,4 +1,4 @@
-#include "launcher/search_report.h"
+#include "find_java/search_report.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "launcher/find_java_win.h"
+#include "find_java/find_java_win.h"
 
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "find_java/search_report.h"
 #include "jvmsearch/search_sequence_win.h"
-#include "launcher/search_report.h"
 #include "paths/paths.h"
 #include "paths/temp_dir_win.h"
 #include "win/console_win.h"
