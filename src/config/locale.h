@@ -27,10 +27,6 @@ void SplitLocale(const std::string& name);
 std::optional<std::string> GetLocaleLanguage();
 std::optional<std::string> GetLocaleCountry();
 
-// Detects the locale from the user's interface language (the regional-format locale when the
-// system has no interface-language function), logs it and returns it. Windows only.
-std::string DetectLocale();
-
 // Forgets the split codes (tests).
 void ResetLocale();
 

@@ -1,6 +1,7 @@
+#include "config/locale_win.h"
+
 #include "config/locale.h"
 #include "diag/log.h"
-#include "win/unique_handle.h"
 #include "win/windows.h"
 
 namespace zarvo {

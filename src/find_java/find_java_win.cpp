@@ -4,7 +4,7 @@
 #include "config/keys.h"
 #include "find_java/search_report.h"
 #include "jvmsearch/search_sequence_win.h"
-#include "paths/paths.h"
+#include "paths/path_convert_win.h"
 #include "paths/temp_dir_win.h"
 #include "win/console_win.h"
 #include "win/windows.h"

@@ -6,7 +6,7 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "paths/dll_search_win.h"
-#include "paths/paths.h"
+#include "paths/path_resolve_win.h"
 #include "variables/variables_win.h"
 #include "win/windows.h"
 

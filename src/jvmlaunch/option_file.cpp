@@ -1,9 +1,9 @@
-// Option lines and option files: includes, class path directives and plain options.
+#include "jvmlaunch/option_file.h"
+
 #include <algorithm>
 
 #include "base/text.h"
 #include "diag/log.h"
-#include "jvmlaunch/vm_options.h"
 
 namespace zarvo {
 namespace {

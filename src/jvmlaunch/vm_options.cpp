@@ -7,6 +7,7 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmlaunch/class_path.h"
+#include "jvmlaunch/option_file.h"
 #include "jvmlaunch/version_pattern.h"
 #include "jvmsearch/version.h"
 

@@ -2,7 +2,8 @@
 // configured option text (key 123) with the option files it includes, one option line chosen by
 // the selected runtime's version, locale options from the launch arguments, the default option
 // file beside the executable, "-J" launch arguments, the class and module path options, and the
-// service options. Option lines can also steer the class path instead of becoming options.
+// service options. Option lines can also steer the class path instead of becoming options
+// (option_file.h reads the lines and the option files).
 //
 // The decisions are made here; files, directories, variable expansion and code-page conversion
 // come through OptionSystem, which the Windows shell implements (vm_options_win.h) and tests
@@ -92,13 +93,6 @@ struct LaunchFacts {
   bool noRedirect = false;
 };
 
-// Option files may include each other; a file already being read is not read again inside
-// itself, and nesting stops at this depth (files reached through different spellings of one
-// path are caught here).
-inline constexpr size_t kMaxIncludeDepth = 16;
-// Option file lines are expanded within this capacity; a longer line is skipped whole.
-inline constexpr size_t kOptionLineCapacity = 30000;
-
 // One option list being built.
 struct OptionBuild {
   explicit OptionBuild(OptionSystem& s) : system(s) {}
@@ -107,30 +101,6 @@ struct OptionBuild {
   ClassPathDirectives directives;
   std::vector<std::u16string> openFiles;  // the option files being read, outermost first
 };
-
-// One line: an include request ("-include-options <file>"), a class path directive, or an
-// option (anything else, including "-classpath" without a blank). Relative include paths
-// resolve against the directory of `baseFile`, or the executable's directory without one.
-void AddOptionLine(OptionBuild& build, std::optional<std::u16string_view> baseFile,
-                   std::u16string_view line);
-
-// The tokens of a split option text, each one line, except that "-include-options" and the
-// token after it form one include line. A trailing "-include-options" is an ordinary option.
-void AddOptionTokens(OptionBuild& build, const ArgumentList& tokens);
-
-// The lines of an option file: one option line per physical line, trimmed; empty lines and
-// lines starting with '#' are skipped, and the text ends at a Ctrl-Z, as in a text-mode read.
-// `path` is the base for the file's relative include paths (none: the executable's directory).
-void ReadOptionFile(OptionBuild& build, std::optional<std::u16string_view> path,
-                    std::string_view bytes);
-
-// The option file beside the executable: "<name>.vmoptions" for "<name>.exe", then
-// "<name>.exe.vmoptions", for each form of executablePaths. A null handle when none opens.
-struct DefaultOptionFile {
-  std::u16string path;
-  OptionFile file;
-};
-DefaultOptionFile FindDefaultOptionFile(OptionSystem& system);
 
 // Key 123, then the first version-specific line (keys 10200..) whose pattern fits the runtime,
 // then the locale options of the launch arguments.

@@ -7,7 +7,7 @@
 #include "diag/log.h"
 #include "jvmsearch/jvm_library.h"
 #include "paths/dll_search_win.h"
-#include "paths/paths.h"
+#include "paths/path_resolve_win.h"
 #include "state/jvm_selection.h"
 #include "win/unique_handle.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "paths/paths.h"
+#include "paths/path_convert_win.h"
 #include "win/unique_handle.h"
 
 namespace zarvo {

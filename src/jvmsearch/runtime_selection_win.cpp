@@ -11,8 +11,8 @@
 #include "jvmsearch/jvm_library.h"
 #include "jvmsearch/search_failure.h"
 #include "jvmsearch/search_sequence_win.h"
+#include "paths/module_path_win.h"
 #include "paths/path_text.h"
-#include "paths/paths.h"
 #include "state/jvm_selection.h"
 #include "win/windows.h"
 

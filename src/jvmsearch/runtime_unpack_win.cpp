@@ -5,7 +5,8 @@
 
 #include "diag/log.h"
 #include "jvmsearch/runtime_unpack.h"
-#include "paths/paths.h"
+#include "paths/path_convert_win.h"
+#include "paths/path_resolve_win.h"
 #include "win/terminated_process_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"

@@ -10,7 +10,9 @@
 #include "jvmsearch/jvm_library_win.h"
 #include "jvmsearch/registry_runtimes_win.h"
 #include "jvmsearch/runtime_unpack_win.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
+#include "paths/path_convert_win.h"
+#include "paths/path_resolve_win.h"
 #include "variables/variables_win.h"
 
 namespace zarvo {

@@ -6,7 +6,7 @@
 #include "find_java/find_java_win.h"
 #include "launcher/start_up_win.h"
 #include "launcher/usage.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 #include "service/service_commands_win.h"
 #include "service/service_host_win.h"
 #include "state/launcher_state.h"

@@ -4,10 +4,10 @@
 #include "config/config_block.h"
 #include "config/config_store.h"
 #include "config/keys.h"
-#include "config/locale.h"
+#include "config/locale_win.h"
 #include "diag/fatal.h"
 #include "diag/log.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 #include "report/error_report_win.h"
 
 namespace zarvo {

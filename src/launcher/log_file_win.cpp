@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "diag/log.h"
 #include "launcher/log_format.h"
-#include "paths/paths.h"
 #include "paths/temp_dir_win.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"

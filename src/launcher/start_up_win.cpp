@@ -14,7 +14,7 @@
 #include "launcher/extraction_win.h"
 #include "launcher/load_configuration_win.h"
 #include "paths/path_reduction.h"
-#include "paths/paths.h"
+#include "paths/path_resolve_win.h"
 #include "paths/temp_dir_win.h"
 #include "service/service_host_win.h"
 #include "state/launcher_state.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "paths/directory_writers.h"
-#include "paths/paths.h"
+#include "paths/path_convert_win.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"

@@ -1,7 +1,7 @@
 #include "paths/dll_search_win.h"
 
 #include "diag/log.h"
-#include "paths/paths.h"
+#include "paths/path_convert_win.h"
 
 namespace zarvo {
 namespace {

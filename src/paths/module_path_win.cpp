@@ -1,9 +1,12 @@
-// The executable's own path, wide and narrow, and its directory.
+#include "paths/module_path_win.h"
+
 #include <algorithm>
 
 #include "diag/log.h"
 #include "paths/file_api_win.h"
-#include "paths/paths.h"
+#include "paths/path_convert_win.h"
+#include "paths/path_text.h"
+#include "paths/short_path_cmd_win.h"
 
 namespace zarvo {
 namespace {

@@ -1,6 +1,7 @@
-// Code-page conversions of paths and the narrow forms of the path text rules.
+#include "paths/path_convert_win.h"
+
 #include "paths/file_api_win.h"
-#include "paths/paths.h"
+#include "paths/path_text.h"
 
 namespace zarvo {
 

@@ -1,9 +1,12 @@
-// Absolute and full paths, path lists, existence tests, and narrow environment values.
+#include "paths/path_resolve_win.h"
+
 #include <algorithm>
 
 #include "diag/log.h"
 #include "paths/file_api_win.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
+#include "paths/path_convert_win.h"
+#include "paths/path_text.h"
 
 namespace zarvo {
 namespace {

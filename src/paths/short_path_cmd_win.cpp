@@ -1,10 +1,10 @@
-// The command processor as a last resort for a short path: on some systems GetShortPathName
-// gives nothing the code page can represent, while "%~sI" in a for loop still does.
+#include "paths/short_path_cmd_win.h"
+
 #include <algorithm>
 
 #include "diag/log.h"
 #include "paths/file_api_win.h"
-#include "paths/paths.h"
+#include "paths/path_text.h"
 
 namespace zarvo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "diag/log.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 #include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "win/private_security_win.h"

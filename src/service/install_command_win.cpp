@@ -12,7 +12,7 @@
 #include "config/config_store.h"
 #include "config/keys.h"
 #include "diag/log.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 #include "service/command_support_win.h"
 #include "service/dependencies.h"
 #include "service/entry_owner_win.h"

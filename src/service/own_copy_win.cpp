@@ -1,6 +1,6 @@
 #include "service/own_copy_win.h"
 
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 
 namespace zarvo {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 #include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "state/jvm_selection.h"

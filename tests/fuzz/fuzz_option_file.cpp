@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "jvmlaunch/option_file.h"
 #include "jvmlaunch/vm_options.h"
 #include "paths/path_text.h"
 #include "variables/variables.h"

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 
 namespace zarvo::test {
 

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "jvmlaunch/option_file.h"
 #include "support/capture_log.h"
 #include "support/fake_option_system.h"
 

@@ -8,7 +8,7 @@
 #include "config/config_store.h"
 #include "config/keys.h"
 #include "jvmsearch/java_exe_check_win.h"
-#include "paths/paths.h"
+#include "paths/path_resolve_win.h"
 #include "support/test_files_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"

@@ -10,7 +10,7 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmsearch/jvm_library_win.h"
-#include "paths/paths.h"
+#include "paths/path_resolve_win.h"
 #include "state/jvm_selection.h"
 #include "support/test_files_win.h"
 #include "win/unique_handle.h"

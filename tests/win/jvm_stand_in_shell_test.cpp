@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 #include "support/test_files_win.h"
 #include "win/windows.h"
 

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "base/text.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
+#include "paths/path_convert_win.h"
+#include "paths/path_resolve_win.h"
+#include "paths/path_text.h"
+#include "paths/short_path_cmd_win.h"
 #include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "win/private_security_win.h"

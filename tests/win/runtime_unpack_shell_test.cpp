@@ -7,7 +7,7 @@
 
 #include "config/config_store.h"
 #include "jvmsearch/runtime_unpack_win.h"
-#include "paths/paths.h"
+#include "paths/path_resolve_win.h"
 #include "support/test_files_win.h"
 #include "win/windows.h"
 

@@ -10,7 +10,7 @@
 #include "jvmsearch/java_exe_check.h"
 #include "jvmsearch/registry_runtimes_win.h"
 #include "jvmsearch/search_sequence_win.h"
-#include "paths/paths.h"
+#include "paths/path_resolve_win.h"
 #include "state/jvm_selection.h"
 #include "support/test_files_win.h"
 #include "win/unique_handle.h"

@@ -3,7 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "paths/paths.h"
+#include "paths/path_convert_win.h"
+#include "paths/path_resolve_win.h"
 #include "service/event_log_win.h"
 #include "service/own_copy_win.h"
 #include "service/process_handles_win.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "base/text.h"
-#include "paths/paths.h"
+#include "paths/module_path_win.h"
 #include "paths/temp_dir_win.h"
 #include "state/jvm_selection.h"
 #include "variables/variables_win.h"
