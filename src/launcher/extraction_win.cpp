@@ -16,6 +16,7 @@
 #include "launcher/load_configuration_win.h"
 #include "paths/stale_temp_dirs_win.h"
 #include "paths/temp_dir_win.h"
+#include "paths/temp_names.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
 

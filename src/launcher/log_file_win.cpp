@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "diag/log.h"
 #include "launcher/log_format.h"
-#include "paths/temp_dir_win.h"
+#include "paths/temp_base_win.h"
 #include "win/private_security_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
@@ -142,7 +142,8 @@ class FileLog final : public LogBackend {
     if (!variableIsYes(L"ZARVO_LOG") && !variableIsYes(L"KESTRIX_LOG")) return;
 
     PrivateLogFiles files;
-    const std::optional<std::u16string> name = openLogFile(GetTempBase(false), files);
+    const std::optional<std::u16string> name =
+        openLogFile(GetTempBase<char16_t>(NoTempBase::Empty), files);
     // From here on the path is set even when nothing could be opened, since error messages name
     // it; but then no line is written, as the file there is not ours.
     path_ = name ? *name : std::u16string(kFallbackLogPath);

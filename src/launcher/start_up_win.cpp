@@ -15,7 +15,7 @@
 #include "launcher/load_configuration_win.h"
 #include "paths/path_reduction.h"
 #include "paths/path_resolve_win.h"
-#include "paths/temp_dir_win.h"
+#include "paths/temp_names.h"
 #include "service/service_host_win.h"
 #include "state/launcher_state.h"
 #include "variables/configured_environment_win.h"

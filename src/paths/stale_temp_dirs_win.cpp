@@ -9,6 +9,7 @@
 
 #include "diag/log.h"
 #include "paths/module_path_win.h"
+#include "paths/temp_base_win.h"
 #include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "win/private_security_win.h"
@@ -61,7 +62,7 @@ void removeIfItsLauncherEnded(const std::string& base, const std::string& direct
 }  // namespace
 
 void RemoveStaleExtractionDirectories() {
-  const std::string& base = GetTempBaseA();
+  const std::string& base = GetTempBase<char>();
   // Two listings narrowed to the launcher's own names, and no call for the entries of other
   // executables: the shared temporary directory may hold thousands of files named like a
   // launcher's, and every start would pay for each. A marker of this executable holds exactly

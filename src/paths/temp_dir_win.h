@@ -1,28 +1,14 @@
-// The temporary base directory, the launcher's temporary files and its temporary directory
-// (Windows shell). The names come from paths/temp_names.h, the search order from
-// paths/temp_search.h.
+// The launcher's temporary files and its temporary directory in the temporary base
+// (paths/temp_base_win.h), made private and new, and removed again (Windows shell). The names
+// come from paths/temp_names.h; the directories that ended launchers left behind are removed by
+// paths/stale_temp_dirs_win.h.
 #pragma once
 
 #include <string>
 
-#include "paths/temp_names.h"
 #include "win/unique_handle.h"
 
 namespace zarvo {
-
-// Whether a directory can be created inside `candidate` and found again. The test directory
-// ("<candidate>\zvotw<pid><random>") is removed again either way.
-bool ProbeTempDirA(const std::string& candidate);
-bool ProbeTempDir(const std::u16string& candidate);
-
-// The narrow temporary base (cached): the first usable directory of the search, in long form
-// when the configuration asks for it (key::kLongTempPath). Nothing usable is fatal
-// (msg::kNeedPowerUser).
-const std::string& GetTempBaseA();
-
-// The wide temporary base (cached once found); empty when nothing is usable, and then fatal
-// when `fatal` is set. It never logs: the log's own set-up calls it, before logging works.
-const std::u16string& GetTempBase(bool fatal);
 
 // A new, empty file "zvo<8 hex digits>.tmp" in the narrow temporary base that only this account,
 // SYSTEM and the Administrators can open, made under a name of the launcher's choosing that did
@@ -54,8 +40,5 @@ void RemoveLauncherTempDir();
 
 // Marks an open file for deletion when its last handle closes; false when the system refuses.
 bool DeleteOpenFile(HANDLE file);
-
-// Forgets the cached temporary bases (tests).
-void ResetTempBaseCaches();
 
 }  // namespace zarvo

@@ -54,6 +54,7 @@ struct TempSearchPolicy {
   // Replace a candidate by its long form when that form differs, is representable ('?'-free)
   // and fits the path buffers.
   bool preferLongForm = false;
+  bool operator==(const TempSearchPolicy&) const = default;
 };
 
 template <class CharT>

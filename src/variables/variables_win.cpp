@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "paths/module_path_win.h"
-#include "paths/temp_dir_win.h"
+#include "paths/temp_base_win.h"
 #include "paths/temp_names.h"
 #include "state/jvm_selection.h"
 #include "variables/variables.h"
@@ -53,7 +53,7 @@ void ExpandVariables(std::u16string& text, bool ansiSafe, size_t capacity) {
       ansiSafe ? exe.narrowWidened : exe.wide,
       widenBytes(LauncherTempDir()),
       widenBytes(JvmSelection().javaHome),
-      [ansiSafe] { return ansiSafe ? widenBytes(GetTempBaseA()) : GetTempBase(true); },
+      [ansiSafe] { return ansiSafe ? widenBytes(GetTempBase<char>()) : GetTempBase<char16_t>(); },
   };
   expandVariables<char16_t>(text, values, currentEnvironmentW, capacity);
 }
@@ -63,7 +63,7 @@ void ExpandVariablesA(std::string& text, size_t capacity) {
       GetExeDirectory().narrow,
       LauncherTempDir(),
       JvmSelection().javaHome,
-      [] { return GetTempBaseA(); },
+      [] { return GetTempBase<char>(); },
   };
   expandVariables<char>(text, values, currentEnvironmentA, capacity);
 }

@@ -11,6 +11,7 @@
 #include "paths/path_resolve_win.h"
 #include "paths/path_text.h"
 #include "paths/short_path_cmd_win.h"
+#include "paths/temp_base_win.h"
 #include "paths/temp_dir_win.h"
 #include "paths/temp_names.h"
 #include "win/private_security_win.h"
@@ -238,7 +239,7 @@ TEST_F(PathsShell, ShortPathViaCmdGivesTheFirstLineTheCommandProcessorPrints) {
 
 TEST_F(PathsShell, ProbeLeavesNothingBehindAndTakesNothingThatWasThere) {
   EXPECT_TRUE(ProbeTempDir(dir_));
-  EXPECT_TRUE(ProbeTempDirA(narrowUnits(dir_)));
+  EXPECT_TRUE(ProbeTempDir(narrowUnits(dir_)));
   EXPECT_TRUE(entriesOf(dir_).empty());
   EXPECT_FALSE(ProbeTempDir(dir_ + u"\\missing"));
 
@@ -255,8 +256,8 @@ TEST_F(PathsShell, ProbeLeavesNothingBehindAndTakesNothingThatWasThere) {
 }
 
 TEST_F(PathsShell, TempBasesAreExistingDirectories) {
-  EXPECT_TRUE(isDirectory(widenBytes(GetTempBaseA())));
-  EXPECT_TRUE(isDirectory(GetTempBase(true)));
+  EXPECT_TRUE(isDirectory(widenBytes(GetTempBase<char>())));
+  EXPECT_TRUE(isDirectory(GetTempBase<char16_t>()));
 }
 
 TEST_F(PathsShell, TempFileIsCreatedEmptyInTheBaseUnderANewName) {
@@ -268,7 +269,7 @@ TEST_F(PathsShell, TempFileIsCreatedEmptyInTheBaseUnderANewName) {
     ASSERT_TRUE(::GetFileSizeEx(file.get(), &size));
     EXPECT_EQ(size.QuadPart, 0);
   }
-  const std::string& base = GetTempBaseA();
+  const std::string& base = GetTempBase<char>();
   for (const std::string& name : names) {
     ::DeleteFileA(name.c_str());
     ASSERT_EQ(name.rfind(base, 0), 0u) << name;

@@ -4,7 +4,8 @@
 
 #include "base/text.h"
 #include "paths/module_path_win.h"
-#include "paths/temp_dir_win.h"
+#include "paths/temp_base_win.h"
+#include "paths/temp_names.h"
 #include "state/jvm_selection.h"
 #include "variables/variables_win.h"
 #include "win/windows.h"
@@ -29,21 +30,21 @@ std::vector<Width> widths() {
          ExpandVariables(out, false);
          return out;
        },
-       GetExeDirectory().wide, GetTempBase(true)},
+       GetExeDirectory().wide, GetTempBase<char16_t>()},
       {"wide, ANSI-safe",
        [](const std::u16string& text) {
          std::u16string out = text;
          ExpandVariables(out, true);
          return out;
        },
-       GetExeDirectory().narrowWidened, widenBytes(GetTempBaseA())},
+       GetExeDirectory().narrowWidened, widenBytes(GetTempBase<char>())},
       {"narrow",
        [](const std::u16string& text) {
          std::string out = narrowUnits(text);
          ExpandVariablesA(out);
          return widenBytes(out);
        },
-       widenBytes(GetExeDirectory().narrow), widenBytes(GetTempBaseA())},
+       widenBytes(GetExeDirectory().narrow), widenBytes(GetTempBase<char>())},
   };
 }
 
