@@ -147,10 +147,11 @@ FoundBase<CharT>& foundBase() {
   }
 }
 
-template <class CharT>
+// One policy for both widths, so that a place reaches every caller in the same form: the
+// temporary base's variable expands alike in a narrow text (a class path) and in a wide one (an
+// application argument, an environment value). The search gives no width a long form its
+// callers cannot represent: a narrow one with '?' is rejected, and a wide one never has any.
 TempSearchPolicy configuredPolicy() {
-  // The wide base keeps each candidate as found; the long form only decides rejection.
-  if constexpr (std::is_same_v<CharT, char16_t>) return TempSearchPolicy{};
   return TempSearchPolicy{GetConfigInt(key::kLongTempPath) != 0};
 }
 
@@ -180,7 +181,7 @@ bool ProbeTempDir(const std::basic_string<CharT>& candidate) {
 template <class CharT>
 const std::basic_string<CharT>& GetTempBase(NoTempBase ifNone) {
   FoundBase<CharT>& found = foundBase<CharT>();
-  const TempSearchPolicy policy = configuredPolicy<CharT>();
+  const TempSearchPolicy policy = configuredPolicy();
   if (found.path.empty() || found.policy != policy) {
     SystemTempHost<CharT> host;
     found = {searchTempBase(host, policy).value_or(std::basic_string<CharT>()), policy};

@@ -1,7 +1,7 @@
 // The temporary base directory against the real system (Windows shell): the first usable place
-// of the search (paths/temp_search.h), found once for each width and kept. The narrow base takes
-// a place's long form when the configuration asks for it (key 10009); the wide base keeps each
-// place as the system gave it, the long form deciding only its rejection.
+// of the search (paths/temp_search.h), found once for each width and kept. Both widths take it
+// under one policy: its long form when the configuration asks for it (key 10009), the form the
+// system gave otherwise.
 #pragma once
 
 #include <string>
@@ -21,8 +21,9 @@ enum class NoTempBase {
 
 // The temporary base in the width of CharT: narrow (the file-API code page) or UTF-16. It is
 // searched at the first call, and again only when the configured policy differs from the one it
-// was found under. The wide search never logs: the log's own set-up asks for it, before logging
-// works.
+// was found under: the log's set-up asks for the wide base before the configuration is read.
+// That first search logs nothing (logging does not work yet, and nothing asks for a long form);
+// a later one logs the long form it takes.
 template <class CharT>
 const std::basic_string<CharT>& GetTempBase(NoTempBase ifNone = NoTempBase::Fatal);
 

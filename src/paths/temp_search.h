@@ -1,7 +1,7 @@
 // The search for a usable temporary base directory: which places are tried, in which order,
 // and how a place's long form is treated. The Windows side supplies the places and performs the
 // directory operations through TempSearchHost; the narrow and the wide search share this one
-// sequence and differ only in the policy they pass.
+// sequence and the one policy the configuration sets (paths/temp_base_win.h).
 #pragma once
 
 #include <optional>
@@ -69,7 +69,7 @@ class TempSearchHost {
   virtual std::optional<String> longPathName(const String& path) = 0;
   // Whether a directory can be created (and found again) inside `directory`.
   virtual bool probe(const String& directory) = 0;
-  // Told when a long form replaces a candidate (the narrow search logs it).
+  // Told when a long form replaces a candidate (the system's host logs it).
   virtual void usingLongForm(const String& /*path*/) {}
 };
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/text.h"
+#include "config/config_store.h"
+#include "config/keys.h"
 #include "paths/module_path_win.h"
 #include "paths/path_convert_win.h"
 #include "paths/path_resolve_win.h"
@@ -258,6 +260,36 @@ TEST_F(PathsShell, ProbeLeavesNothingBehindAndTakesNothingThatWasThere) {
 TEST_F(PathsShell, TempBasesAreExistingDirectories) {
   EXPECT_TRUE(isDirectory(widenBytes(GetTempBase<char>())));
   EXPECT_TRUE(isDirectory(GetTempBase<char16_t>()));
+}
+
+// launcher.long_temp_path asks for the long form of the temporary base. Narrow and wide callers
+// get the same form, so that ${launcher:sys.tempDir} expands alike in a class path (narrow) and
+// in an application argument or an environment value (wide); without the setting both keep the
+// form the system gave, here an 8.3 form in TMP.
+TEST_F(PathsShell, BothWidthsTakeTheTempBaseInTheConfiguredForm) {
+  const std::u16string longForm = dir_ + u"\\a temporary base with a long name";
+  ASSERT_TRUE(::CreateDirectoryW(wstr(longForm), nullptr));
+  std::u16string shortForm(MAX_PATH, u'\0');
+  const DWORD length = ::GetShortPathNameW(wstr(longForm), wbuf(shortForm), MAX_PATH);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH);
+  shortForm.resize(length);
+  ASSERT_NE(shortForm, longForm);
+
+  std::u16string savedTmp(32767, u'\0');
+  savedTmp.resize(::GetEnvironmentVariableW(L"TMP", wbuf(savedTmp), 32767));
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", wstr(shortForm)));  // GetTempPath reads TMP first
+  for (const bool longTempPath : {false, true}) {
+    SCOPED_TRACE(longTempPath ? "long_temp_path = true" : "long_temp_path unset");
+    ResetConfiguration();
+    if (longTempPath) Config().set(key::kLongTempPath, "1");
+    ResetTempBaseCaches();
+    const std::u16string want = (longTempPath ? longForm : shortForm) + u"\\";
+    EXPECT_EQ(GetTempBase<char16_t>(), want);
+    EXPECT_EQ(NarrowToWide(GetTempBase<char>()), want);
+  }
+  ::SetEnvironmentVariableW(L"TMP", savedTmp.empty() ? nullptr : wstr(savedTmp));
+  ResetConfiguration();
+  ResetTempBaseCaches();
 }
 
 TEST_F(PathsShell, TempFileIsCreatedEmptyInTheBaseUnderANewName) {
