@@ -11,6 +11,8 @@
 #include "diag/java_exception.h"
 #include "diag/log.h"
 #include "diag/message_compose.h"
+#include "jvmlaunch/jni_lookup.h"
+#include "jvmlaunch/runtime_classes_define.h"
 
 namespace zarvo {
 namespace {
@@ -29,68 +31,6 @@ const jchar* jchars(const std::u16string& text) {
 
 jstring newString(JNIEnv* env, const std::u16string& text) {
   return env->NewString(jchars(text), static_cast<jsize>(text.size()));
-}
-
-// A lookup that fails leaves an exception pending (NoClassDefFoundError, NoSuchMethodError);
-// the launcher reports the failure itself, so the exception must not reach its next call.
-jclass findClass(JNIEnv* env, const char* name) {
-  jclass found = env->FindClass(name);
-  if (found == nullptr) env->ExceptionClear();
-  return found;
-}
-
-jmethodID findStaticMethod(JNIEnv* env, jclass type, const char* name, const char* signature) {
-  jmethodID found = env->GetStaticMethodID(type, name, signature);
-  if (found == nullptr) env->ExceptionClear();
-  return found;
-}
-
-jobject systemClassLoader(JNIEnv* env) {
-  jclass loaderClass = findClass(env, "java/lang/ClassLoader");
-  if (loaderClass == nullptr) return nullptr;
-  jobject loader = nullptr;
-  if (jmethodID get =
-          findStaticMethod(env, loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;")) {
-    loader = env->CallStaticObjectMethod(loaderClass, get);
-    if (loader == nullptr) env->ExceptionClear();
-  }
-  env->DeleteLocalRef(loaderClass);
-  return loader;
-}
-
-// Defines the classes in the application's class loader. A class whose superclass or interface
-// is defined after it in the list fails and waits for the next round; a round that defines
-// nothing ends it, and what is left shows as a missing launcher class when it is looked up.
-void defineClasses(JNIEnv* env, const std::vector<StoredClass>& classes) {
-  if (classes.empty()) return;
-  jobject loader = systemClassLoader(env);
-  if (loader == nullptr) {
-    DebugLogError("no system class loader to define the runtime's classes in");
-    return;
-  }
-  std::vector<const StoredClass*> waiting;
-  for (const StoredClass& c : classes) waiting.push_back(&c);
-  while (!waiting.empty()) {
-    std::vector<const StoredClass*> later;
-    for (const StoredClass* c : waiting) {
-      jclass defined = env->DefineClass(c->name.c_str(), loader,
-                                        reinterpret_cast<const jbyte*>(c->content.data()),
-                                        static_cast<jsize>(c->content.size()));
-      if (defined != nullptr) {
-        env->DeleteLocalRef(defined);
-      } else {
-        env->ExceptionClear();
-        later.push_back(c);
-      }
-    }
-    if (later.size() == waiting.size()) {
-      for (const StoredClass* c : later) DebugLogError("could not define %S", c->name);
-      break;
-    }
-    waiting = std::move(later);
-  }
-  env->DeleteLocalRef(loader);
-  DebugLog("defined the runtime's classes");
 }
 
 void configureSplash(JNIEnv* env, const SplashSettings& splash) {
@@ -283,7 +223,7 @@ bool RunJvm(const JvmRun& run) {
     return false;
   }
   DebugLog("JVM created");
-  defineClasses(env, run.definedClasses);
+  DefineRuntimeClasses(env, run.definedClasses);
   if (run.splash) configureSplash(env, *run.splash);
   if (run.initHelperLibrary) run.initHelperLibrary(env);
   if (run.setUpLogs) run.setUpLogs(env);

@@ -35,8 +35,8 @@ struct JvmRun {
   CreateJavaVMFunction createJavaVM = nullptr;
   JavaVMInitArgs* initArgs = nullptr;
   std::string launcherClass;  // with '.' or '/' between the package parts
-  // The launcher's runtime classes, defined in the application's class loader right after the
-  // JVM is created, where the class path would have found them (runtime_classes.h).
+  // The launcher's runtime classes kept in memory (runtime_classes.h), defined right after the
+  // JVM is created (runtime_classes_define.h).
   std::vector<StoredClass> definedClasses;
   std::optional<SplashSettings> splash;  // only when the splash screen is configured
   // Called with the new JVM's environment before main (the kestrix flavour's native helper).

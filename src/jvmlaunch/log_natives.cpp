@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diag/log.h"
+#include "jvmlaunch/jni_lookup.h"
 
 namespace zarvo {
 namespace {
@@ -31,9 +32,8 @@ jboolean JNICALL write(JNIEnv* env, jclass, jint stream, jbyteArray bytes, jint 
 }  // namespace
 
 bool RegisterLogNatives(JNIEnv* env, LogSink* sink) {
-  jclass type = env->FindClass(kNativeLogClass);
+  jclass type = findClass(env, kNativeLogClass);
   if (type == nullptr) {
-    env->ExceptionClear();
     DebugLog("no %S in the runtime: it opens the log files itself",
              std::string_view(kNativeLogClass));
     return false;

@@ -1,6 +1,7 @@
-// The classes of a jar whose entries are stored, not compressed: read in place, for defining them
-// in the JVM from memory (jvm_run.h) instead of writing the jar to a file first. zarvo-runtime.jar
-// is built that way. Anything else the jar holds (a resource other than the manifest, a
+// The runtime classes from memory (runtime_classes.h): the classes of a jar whose entries are
+// stored, not compressed, read in place, for defining them in the JVM from memory
+// (runtime_classes_define.h) instead of writing the jar to a file first. zarvo-runtime.jar is
+// built that way. Anything else the jar holds (a resource other than the manifest, a
 // compressed entry, a damaged directory) makes the reader decline, and the jar is extracted as
 // before.
 #pragma once

@@ -104,9 +104,6 @@ int CopyFileData(FileSource& source, HANDLE target, int64_t count, bool unscramb
 
 namespace {
 
-// The runtime jar is read into memory up to this size; a larger one is extracted as it comes.
-constexpr int64_t kLargestRuntimeInMemory = 16 * 1024 * 1024;
-
 int64_t readLength(FileSource& executable) {
   FieldReader reader(executable);
   const std::optional<int64_t> length = reader.readLong();
@@ -125,23 +122,6 @@ UniqueFile createNewFile(const std::string& target, SECURITY_ATTRIBUTES* securit
     ReportFatalErrorA(msg::kInternalError, "11");
   }
   return file;
-}
-
-// The bytes of one included file of `length`, unscrambled; nothing when they cannot be read.
-std::optional<std::string> readIncluded(FileSource& executable, int64_t length) {
-  std::string bytes(static_cast<size_t>(length), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const size_t n =
-        executable.read(reinterpret_cast<unsigned char*>(bytes.data()) + got, bytes.size() - got);
-    if (n == 0) {
-      DebugLogError("ReadFile failed %d", executable.lastError());
-      return std::nullopt;
-    }
-    got += n;
-  }
-  unscramble(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-  return bytes;
 }
 
 }  // namespace
@@ -185,28 +165,30 @@ class ExtractionDirectory {
   std::optional<PrivateSecurity> security_;
 };
 
-// Reads the runtime jar into memory and keeps its classes there when it can; otherwise writes
-// what was read to `target` in the extraction directory. A copy result.
+// Keeps the runtime's classes in memory when they can stay there (jvmlaunch/runtime_classes.h);
+// otherwise writes the jar to the extraction directory. A copy result.
 int keepOrExtractRuntime(FileSource& source, ExtractionDirectory& directory,
                          const std::string& name, bool& kept) {
   const int64_t length = readLength(source);
   kept = false;
   if (length <= 0) return kCopyOk;
-  if (length > kLargestRuntimeInMemory) {
-    UniqueFile file = createNewFile(directory.path() + "\\" + name, directory.security());
-    return CopyFileData(source, file.get(), length, true);
-  }
-  std::optional<std::string> bytes = readIncluded(source, length);
-  if (!bytes) return kCopyReadFailed;
-  if (KeepRuntimeClasses(*bytes)) {
-    DebugLog("the runtime's %d classes stay in memory",
-             static_cast<int32_t>(RuntimeClasses().size()));
-    kept = true;
-    return kCopyOk;
+  const RuntimeJarFromExecutable jar = ReadRuntimeClasses(source, length);
+  switch (jar.outcome) {
+    case RuntimeJarRead::Kept:
+      kept = true;
+      return kCopyOk;
+    case RuntimeJarRead::ReadFailed:
+      return kCopyReadFailed;
+    case RuntimeJarRead::TooLarge: {
+      UniqueFile file = createNewFile(directory.path() + "\\" + name, directory.security());
+      return CopyFileData(source, file.get(), length, true);
+    }
+    case RuntimeJarRead::NotInPlace:
+      break;
   }
   DebugLog("%S is not a jar of stored classes: extracting it", name);
   UniqueFile file = createNewFile(directory.path() + "\\" + name, directory.security());
-  return writeBytes(file.get(), *bytes);
+  return writeBytes(file.get(), jar.bytes);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "jvmlaunch/runtime_classes_jar.h"
+#include "jvmlaunch/runtime_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "config/byte_source.h"
+#include "config/included_files.h"
+#include "jvmlaunch/runtime_classes_jar.h"
 
 namespace zarvo {
 namespace {
@@ -114,6 +118,48 @@ TEST(StoredClasses, DeclinesWhatMemoryCannotServe) {
   for (size_t length = 0; length < good.size(); ++length) {
     storedClasses(good.substr(0, length));  // every prefix: no read outside it (sanitizers)
   }
+}
+
+// The runtime jar as the executable carries it: scrambled, after other bytes. A jar of stored
+// classes stays in memory; any other comes back whole for extraction; one too large is left
+// unread for extraction as it comes; one the executable cannot hold to its end is a read failure.
+TEST(RuntimeClasses, ReadFromTheExecutableKeptOrHandedOnForExtraction) {
+  const std::string stored = zip({{"a/B.class", "bytes of B"}});
+  const std::string compressed = zip({{"a/B.class", "deflated", 8}});
+  const std::string before = "the executable's other bytes";
+  const struct {
+    const char* what;
+    std::string jar;
+    int64_t length;
+    RuntimeJarRead want;
+    std::string wantBytes;
+    uint64_t wantPosition;
+  } cases[] = {
+      {"stored classes", stored, int64_t(stored.size()), RuntimeJarRead::Kept, "",
+       before.size() + stored.size()},
+      {"compressed classes", compressed, int64_t(compressed.size()), RuntimeJarRead::NotInPlace,
+       compressed, before.size() + compressed.size()},
+      {"too large", stored, kLargestRuntimeInMemory + 1, RuntimeJarRead::TooLarge, "",
+       before.size()},
+      {"cut short", stored, int64_t(stored.size()) + 1, RuntimeJarRead::ReadFailed, "",
+       before.size() + stored.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string executable = c.jar;  // scrambled: the scrambling undoes itself
+    unscramble(reinterpret_cast<unsigned char*>(executable.data()), executable.size());
+    executable = before + executable;
+    MemorySource source(executable);
+    source.seek(before.size());
+    const RuntimeJarFromExecutable read = ReadRuntimeClasses(source, c.length);
+    EXPECT_EQ(read.outcome, c.want);
+    EXPECT_EQ(read.bytes, c.wantBytes);
+    EXPECT_EQ(source.position(), c.wantPosition);
+  }
+  // The stored jar's classes, kept, point into bytes that outlive the executable's buffer.
+  ASSERT_EQ(RuntimeClasses().size(), 1u);
+  EXPECT_EQ(RuntimeClasses()[0].name, "a/B");
+  EXPECT_EQ(RuntimeClasses()[0].content, "bytes of B");
 }
 
 }  // namespace
