@@ -13,7 +13,7 @@
 #include "jvmsearch/runtime_selection_win.h"
 #include "launcher/extraction_win.h"
 #include "launcher/load_configuration_win.h"
-#include "paths/path_reduction.h"
+#include "paths/path_reduction_win.h"
 #include "paths/path_resolve_win.h"
 #include "paths/temp_names.h"
 #include "service/service_host_win.h"
@@ -24,32 +24,6 @@
 
 namespace zarvo {
 namespace {
-
-std::u16string environmentVariableW(const char16_t* name) {
-  std::u16string value(32767, u'\0');
-  const DWORD length =
-      ::GetEnvironmentVariableW(wstr(name), wbuf(value), static_cast<DWORD>(value.size()));
-  value.resize(length < value.size() ? length : 0);
-  return value;
-}
-
-void ReducePath() {
-  if (GetConfigInt(key::kReducePath) == 0) return;
-  const std::u16string path = environmentVariableW(u"PATH");
-  if (path.empty()) return;
-  std::u16string windows(MAX_PATH + 1, u'\0');
-  const UINT length = ::GetWindowsDirectoryW(wbuf(windows), MAX_PATH + 1);
-  if (length == 0 || length > MAX_PATH) return;
-  windows.resize(length);
-  DebugLog("reducing PATH %d %d %s", static_cast<int32_t>(windows.size()),
-           static_cast<int32_t>(path.size() + 1), path);
-  const std::optional<std::u16string> reduced = ReducedPath(path, windows);
-  DebugLog("reduced PATH %d to %s", static_cast<int32_t>(reduced ? reduced->size() : 0),
-           reduced ? *reduced : std::u16string());
-  if (reduced && !::SetEnvironmentVariableW(L"PATH", wstr(*reduced))) {
-    DebugLog("ERROR setting path");
-  }
-}
 
 // Exactly the same text only: any other spelling of the same directory is set as before.
 bool isCurrentDirectory(const std::u16string& directory) {
