@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "diag/log.h"
+#include "win/call_result.h"
 #include "win/exclusive_lock.h"
 #include "win/private_security_win.h"
 #include "win/system_error_win.h"
@@ -207,11 +208,11 @@ bool RollingLog::createNew(std::u16string& why) {
 bool RollingLog::roll() {
   file_.reset();
   for (const RollStep& step : RollSteps(path_, policy_.keep)) {
-    const bool done =
+    const CallResult done =
         step.to.empty() ? ::DeleteFileW(wstr(step.from))
                         : ::MoveFileExW(wstr(step.from), wstr(step.to), MOVEFILE_REPLACE_EXISTING);
-    if (done || ::GetLastError() == ERROR_FILE_NOT_FOUND) continue;
-    DebugLog("could not roll %s to %s (%d)", step.from, step.to, ::GetLastError());
+    if (done || done.error() == ERROR_FILE_NOT_FOUND) continue;
+    DebugLog("could not roll %s to %s (%d)", step.from, step.to, done.error());
     return false;
   }
   std::u16string why;

@@ -4,6 +4,7 @@
 
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "paths/dll_search_win.h"
 #include "paths/path_resolve_win.h"
@@ -38,10 +39,9 @@ void SetNativeLibraryPath() {
   // result is longer than an environment variable can hold, setting it fails, is logged, and
   // PATH stays as it was.
   path += currentPath();
-  if (::SetEnvironmentVariableA("PATH", path.c_str())) {
+  if (LogIfFailed(::SetEnvironmentVariableA("PATH", path.c_str()),
+                  "Setting PATH (native libs) %S failed with error %d", path)) {
     DebugLog("Setting PATH (native libs) %S", path);
-  } else {
-    DebugLog("Setting PATH (native libs) %S failed with error %d", path, ::GetLastError());
   }
   // The C runtime keeps its own copy of the environment; code that reads PATH through it
   // (getenv) must see the same value.

@@ -6,6 +6,7 @@
 
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "jvmsearch/jvm_library.h"
 #include "jvmsearch/release_file_win.h"
@@ -215,12 +216,10 @@ UniqueHandle startVersionRun(const std::u16string& program, const UniqueFile& ca
   if (startup.lpAttributeList != nullptr) flags |= EXTENDED_STARTUPINFO_PRESENT;
 
   PROCESS_INFORMATION info{};
-  const BOOL started =
-      ::CreateProcessW(wstr(program), wbuf(commandLine), nullptr, nullptr, errorHandle != nullptr,
-                       flags, environment.data(), nullptr, &startup.StartupInfo, &info);
-  const DWORD startError = ::GetLastError();
-  if (!started) {
-    DebugLog("Could not create process %s > %S (error %d)", commandLine, captureName, startError);
+  if (!LogIfFailed(::CreateProcessW(wstr(program), wbuf(commandLine), nullptr, nullptr,
+                                    errorHandle != nullptr, flags, environment.data(), nullptr,
+                                    &startup.StartupInfo, &info),
+                   "Could not create process %s > %S (error %d)", commandLine, captureName)) {
     return UniqueHandle();
   }
   const UniqueHandle thread(info.hThread);

@@ -4,6 +4,7 @@
 
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "jvmsearch/jvm_library.h"
 #include "paths/dll_search_win.h"
@@ -112,10 +113,8 @@ HMODULE tryBinDirectory(const std::string& javaExe) {
   // An unset PATH reads as empty, and a failed attempt leaves it set to that empty text.
   const PathValue old = readPath();
   const std::string path = binDirectory + ";" + old.text;
-  if (setPath(path)) {
+  if (LogIfFailed(setPath(path), "Setting PATH %S failed with error %d", path)) {
     DebugLog("Setting PATH %d %S", old.reportedSize, path);
-  } else {
-    DebugLog("Setting PATH %S failed with error %d", path, ::GetLastError());
   }
 
   HMODULE module = nullptr;
@@ -126,10 +125,8 @@ HMODULE tryBinDirectory(const std::string& javaExe) {
   }
 
   RemoveDllSearchDirectory(cookie);
-  if (setPath(old.text)) {
+  if (LogIfFailed(setPath(old.text), "Setting PATH %S failed with error %d", old.text)) {
     DebugLog("Setting PATH %S", old.text);
-  } else {
-    DebugLog("Setting PATH %S failed with error %d", old.text, ::GetLastError());
   }
   return nullptr;
 }

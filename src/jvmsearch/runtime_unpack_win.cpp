@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "jvmsearch/runtime_unpack.h"
 #include "paths/path_convert_win.h"
@@ -50,12 +51,10 @@ class WinUnpackSystem final : public UnpackSystem {
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION info{};
     // CreateProcessW may write into the command line; wbuf hands it the string's own buffer.
-    const BOOL started =
-        ::CreateProcessW(wstr(wideProgram), wbuf(wideCommandLine), nullptr, nullptr, TRUE,
-                         NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &info);
-    const DWORD startError = ::GetLastError();
-    if (!started) {
-      DebugLog("CreateProcess failed (error %d)", static_cast<int32_t>(startError));
+    if (!LogIfFailed(
+            ::CreateProcessW(wstr(wideProgram), wbuf(wideCommandLine), nullptr, nullptr, TRUE,
+                             NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &info),
+            "CreateProcess failed (error %d)")) {
       return UnpackToolRun::kNotStarted;
     }
     UniqueHandle process(info.hProcess);

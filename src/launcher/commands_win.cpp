@@ -2,6 +2,7 @@
 
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "find_java/find_java_win.h"
 #include "launcher/start_up_win.h"
@@ -83,9 +84,8 @@ int dispatchService() {
   DebugLog("calling StartServiceCtrlDispatcher");
   std::u16string name = ServiceName();
   SERVICE_TABLE_ENTRYW table[] = {{wbuf(name), ServiceMain}, {nullptr, nullptr}};
-  if (!::StartServiceCtrlDispatcherW(table)) {
-    DebugLog("StartServiceCtrlDispatcher failed with error %d", ::GetLastError());
-  }
+  LogIfFailed(::StartServiceCtrlDispatcherW(table),
+              "StartServiceCtrlDispatcher failed with error %d");
   // A service main that reported stopped still has its last steps to take, and ends the
   // process itself when done.
   WaitForServiceMain(kServiceMainFinishMillis);

@@ -10,6 +10,7 @@
 #include "config/field_reader.h"
 #include "config/included_files.h"
 #include "config/keys.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/fatal.h"
 #include "diag/log.h"
 #include "jvmlaunch/runtime_classes.h"
@@ -69,8 +70,9 @@ int writeBytes(HANDLE target, std::string_view bytes) {
   while (written < bytes.size()) {
     DWORD n = 0;
     const auto chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 30));
-    if (!::WriteFile(target, bytes.data() + written, chunk, &n, nullptr) || n == 0) {
-      DebugLogError("WriteFile failed %d", static_cast<int32_t>(::GetLastError()));
+    // A write that takes nothing would loop for ever: it counts as failed.
+    if (!LogErrorIfFailed(::WriteFile(target, bytes.data() + written, chunk, &n, nullptr) && n > 0,
+                          "WriteFile failed %d")) {
       return kCopyWriteFailed;
     }
     written += n;
@@ -116,9 +118,7 @@ int64_t readLength(FileSource& executable) {
 UniqueFile createNewFile(const std::string& target, SECURITY_ATTRIBUTES* security) {
   UniqueFile file(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file) {
-    const DWORD error = ::GetLastError();
-    DebugLogError("cannot create %S (error %d)", target, error);
+  if (!LogErrorIfFailed(file.valid(), "cannot create %S (error %d)", target)) {
     ReportFatalErrorA(msg::kInternalError, "11");
   }
   return file;

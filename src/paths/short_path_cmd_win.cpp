@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "paths/file_api_win.h"
 #include "paths/path_text.h"
@@ -43,18 +44,15 @@ std::optional<std::string> ShortPathViaCmd(const std::u16string& path) {
   UniqueHandle writeEnd;
   HANDLE readRaw = nullptr;
   HANDLE writeRaw = nullptr;
-  if (!::CreatePipe(&readRaw, &writeRaw, &inheritable, 0)) {
-    const DWORD error = ::GetLastError();
-    DebugLog("CreatePipe error (%d)", error);
+  if (!LogIfFailed(::CreatePipe(&readRaw, &writeRaw, &inheritable, 0), "CreatePipe error (%d)")) {
     return std::nullopt;
   }
   readEnd.reset(readRaw);
   writeEnd.reset(writeRaw);
   // Only the write end goes to the child; were the read end inherited too, the pipe would
   // never report end of data while the child runs.
-  if (!::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0)) {
-    const DWORD error = ::GetLastError();
-    DebugLog("SetHandleInformation error (%d)", error);
+  if (!LogIfFailed(::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0),
+                   "SetHandleInformation error (%d)")) {
     return std::nullopt;
   }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "config/keys.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/fatal.h"
 #include "diag/log.h"
 #include "paths/module_path_win.h"
@@ -49,15 +50,16 @@ UniqueFile createPrivateTempFile(PrivateSecurity& security, std::string& name, D
     UniqueFile file(::CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, share,
                                   security.attributes(), CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file) {
+    const CallResult created =
+        LogIfFailed(file.valid(), "could not create %S (error %d)", candidate);
+    if (created) {
       DebugLog("tempFile is %S", candidate);
       name = candidate;
       return file;
     }
-    const DWORD error = ::GetLastError();
-    DebugLog("could not create %S (error %d)", candidate, error);
     // A name in use (a file, a directory, a file being deleted) is worth another try; a refusal
     // of the directory itself is not.
+    const DWORD error = created.error();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
         error != ERROR_ACCESS_DENIED) {
       break;
@@ -108,12 +110,11 @@ void CreateLauncherTempDir() {
                   &written, nullptr);
       SetLauncherTempDir(launcherTempDirName(tempFile, static_cast<int64_t>(std::time(nullptr))));
       DebugLog("Temp dir3: %S", LauncherTempDir());
-      if (::CreateDirectoryA(LauncherTempDir().c_str(), security.attributes())) {
+      if (LogIfFailed(::CreateDirectoryA(LauncherTempDir().c_str(), security.attributes()),
+                      "Could not create dir (%d)")) {
         ownerMarker() = std::move(marker);
         return;
       }
-      const DWORD error = ::GetLastError();
-      DebugLog("Could not create dir (%d)", error);
       DeleteOpenFile(marker.get());
     }
   }

@@ -5,6 +5,7 @@
 
 #include "config/config_store.h"
 #include "config/keys.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "variables/configured_environment.h"
 #include "variables/variables_win.h"
@@ -40,10 +41,9 @@ void ApplyConfiguredEnvironment() {
     // The name only: a value may be a secret, and the log is read by more eyes than the service.
     DebugLog("setting the environment variable %s", setting.name);
     const wchar_t* value = setting.value.empty() ? nullptr : wstr(setting.value);
-    if (!::SetEnvironmentVariableW(wstr(setting.name), value) && value != nullptr) {
-      DebugLogError("could not set the environment variable %s (%d)", setting.name,
-                    ::GetLastError());
-    }
+    // Removing a variable that is not set fails, and is what was asked for.
+    LogErrorIfFailed(::SetEnvironmentVariableW(wstr(setting.name), value) || value == nullptr,
+                     "could not set the environment variable %s (%d)", setting.name);
   }
 }
 
