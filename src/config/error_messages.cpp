@@ -1,10 +1,8 @@
-// The composition side of error reporting, the same on every platform: a message id and its
-// argument become a text, which ShowErrorText (the platform's) shows; the fatal forms then end
-// the process through TerminateLauncher (the platform's too).
-#include "diag/fatal.h"
+#include "config/error_messages.h"
 
 #include "base/text.h"
 #include "config/config_store.h"
+#include "diag/fatal.h"
 #include "diag/message_compose.h"
 
 namespace zarvo {
@@ -16,11 +14,6 @@ void ShowErrorMessage(int32_t id, std::optional<std::u16string_view> arg) {
 void ShowErrorMessageA(int32_t id, std::string_view arg) {
   const std::u16string wide = widenBytes(arg.substr(0, kValueCapacity));
   ShowErrorMessage(id, std::u16string_view(wide));
-}
-
-void ReportFatalErrorText(std::u16string_view text) {
-  ShowErrorText(text);
-  TerminateLauncher(1);
 }
 
 void ReportFatalError(int32_t id, std::optional<std::u16string_view> arg) {

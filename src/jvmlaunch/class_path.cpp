@@ -4,8 +4,8 @@
 
 #include "base/text.h"
 #include "config/config_store.h"
+#include "config/error_messages.h"
 #include "config/keys.h"
-#include "diag/fatal.h"
 #include "diag/log.h"
 
 namespace zarvo {

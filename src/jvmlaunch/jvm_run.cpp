@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "config/config_store.h"
+#include "config/error_messages.h"
 #include "config/keys.h"
 #include "diag/fatal.h"
 #include "diag/java_exception.h"

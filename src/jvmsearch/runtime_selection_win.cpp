@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/config_store.h"
+#include "config/error_messages.h"
 #include "config/keys.h"
 #include "diag/fatal.h"
 #include "diag/log.h"

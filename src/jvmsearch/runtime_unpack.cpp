@@ -1,7 +1,7 @@
 #include "jvmsearch/runtime_unpack.h"
 
+#include "config/error_messages.h"
 #include "config/keys.h"
-#include "diag/fatal.h"
 #include "diag/log.h"
 
 namespace zarvo {

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "config/config_block.h"
 #include "config/config_store.h"
+#include "config/error_messages.h"
 #include "config/field_reader.h"
 #include "config/included_files.h"
 #include "config/keys.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/config_store.h"
+#include "config/error_messages.h"
 #include "config/keys.h"
 #include "diag/fatal.h"
 #include "diag/log.h"

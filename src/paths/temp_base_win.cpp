@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "config/config_store.h"
+#include "config/error_messages.h"
 #include "config/keys.h"
-#include "diag/fatal.h"
 #include "diag/log.h"
 #include "paths/file_api_win.h"
 #include "paths/path_resolve_win.h"

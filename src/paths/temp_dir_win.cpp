@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "config/error_messages.h"
 #include "config/keys.h"
 #include "diag/failed_call_log_win.h"
 #include "diag/fatal.h"
