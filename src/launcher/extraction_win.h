@@ -1,4 +1,5 @@
-// Extraction of the included files into the launcher's temporary directory.
+// Extraction of the included files into the launcher's temporary directory. The runtime jar is
+// extracted only when its classes cannot stay in memory (jvmlaunch/runtime_classes.h).
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@ namespace zarvo {
 // Expands `text` in place, keeping it within capacity - 1 characters. With `ansiSafe` the
 // executable's directory and the temporary base are the byte-widened narrow forms, so that the
 // result survives a later conversion to the ANSI code page; otherwise their long wide forms.
-// A missing temporary base is fatal (GetTempBaseA / GetTempBase).
+// A missing temporary base is fatal (GetTempBase, paths/temp_base_win.h).
 void ExpandVariables(std::u16string& text, bool ansiSafe, size_t capacity = kValueCapacity);
 
 // The narrow expansion, with the narrow values and environment block.
