@@ -7,6 +7,7 @@
 #include "config/config_store.h"
 #include "config/keys.h"
 #include "paths/path_text.h"
+#include "service/service_settings.h"
 
 namespace zarvo {
 namespace {
@@ -92,11 +93,6 @@ std::vector<std::u16string> ProgramsOfCommandLine(std::u16string_view commandLin
   return programs;
 }
 
-std::optional<uint32_t> SecondsToMillis(int32_t seconds) {
-  if (seconds <= 0) return std::nullopt;
-  return static_cast<uint32_t>(std::min<int64_t>(int64_t{seconds} * 1000, UINT32_MAX));
-}
-
 ServiceExtras WantedExtras(const InstallOptions& options) {
   ServiceExtras extras;
   extras.delayedAutoStart = options.delayedAutoStart;
@@ -133,7 +129,7 @@ InstallOptionsResult ReadInstallOptions(const std::u16string& serviceName, bool 
   }
   options.delayedAutoStart = autoStart && GetConfigInt(key::kServiceDelayedAutoStart) != 0;
   options.failure = readFailurePolicy();
-  options.preshutdownMillis = SecondsToMillis(GetConfigInt(key::kServicePreshutdownTimeout));
+  options.preshutdownMillis = PreshutdownTimeoutMillis();
   return readAccount(serviceName, std::move(options));
 }
 

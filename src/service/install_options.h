@@ -91,7 +91,4 @@ std::vector<std::u16string> ProgramsOfCommandLine(std::u16string_view commandLin
 // The reset period when none is configured: a day.
 inline constexpr uint32_t kDefaultResetPeriodSeconds = 86400;
 
-// Seconds as milliseconds, clamped to what a 32-bit field holds; nothing for 0 or less.
-std::optional<uint32_t> SecondsToMillis(int32_t seconds);
-
 }  // namespace zarvo

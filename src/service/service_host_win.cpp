@@ -18,8 +18,8 @@
 #include "service/child_process_win.h"
 #include "service/event_texts.h"
 #include "service/host_status_win.h"
-#include "service/install_options.h"
 #include "service/process_handles_win.h"
+#include "service/service_settings.h"
 #include "service/stop_sequence_win.h"
 #include "state/launcher_state.h"
 #include "win/system_error_win.h"
@@ -61,8 +61,7 @@ StopAllowance configuredStopAllowance() {
   StopAllowance allowance;
   allowance.stopMillis = StopTimeoutMillis(GetConfigInt(key::kServiceStopTimeout));
   allowance.shutdownMillis = shutdownAllowanceMillis();
-  allowance.preshutdownMillis =
-      SecondsToMillis(GetConfigInt(key::kServicePreshutdownTimeout)).value_or(0);
+  allowance.preshutdownMillis = PreshutdownTimeoutMillis().value_or(0);
   DebugLog("stop timeout %d ms, at shutdown %d ms", allowance.stopMillis,
            allowance.timeoutFor(svc::kControlShutdown));
   return allowance;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/format.h"
-#include "service/host_state.h"
+#include "service/status_values.h"
 
 namespace zarvo {
 namespace {

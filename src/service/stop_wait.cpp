@@ -1,6 +1,6 @@
 #include "service/stop_wait.h"
 
-#include "service/host_state.h"
+#include "service/status_values.h"
 
 namespace zarvo {
 

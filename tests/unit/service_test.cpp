@@ -19,6 +19,7 @@
 #include "service/output_tail.h"
 #include "service/product_identity.h"
 #include "service/status_text.h"
+#include "service/status_values.h"
 #include "service/stop_wait.h"
 
 namespace zarvo {
