@@ -16,7 +16,7 @@
 #include "launcher/path_reduction.h"
 #include "paths/paths.h"
 #include "paths/temp_dir.h"
-#include "service/service_host_win.h"
+#include "servicehost/service_host_win.h"
 #include "state/launcher_state.h"
 #include "variables/configured_environment_win.h"
 #include "variables/variables_win.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "paths/paths.h"
-#include "service/event_log_win.h"
-#include "service/own_copy_win.h"
-#include "service/process_handles_win.h"
+#include "servicehost/event_log_win.h"
+#include "servicehost/own_copy_win.h"
+#include "servicehost/process_handles_win.h"
 #include "support/test_files_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"

@@ -1,9 +1,9 @@
-#include "service/child_process_win.h"
+#include "servicehost/child_process_win.h"
 
 #include "base/text.h"
 #include "diag/log.h"
-#include "service/child_command_line.h"
-#include "service/own_copy_win.h"
+#include "servicehost/child_command_line.h"
+#include "servicehost/own_copy_win.h"
 
 namespace zarvo {
 namespace {

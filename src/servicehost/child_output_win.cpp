@@ -1,4 +1,4 @@
-#include "service/child_output_win.h"
+#include "servicehost/child_output_win.h"
 
 #include <memory>
 #include <optional>
@@ -10,9 +10,9 @@
 #include "config/keys.h"
 #include "diag/log.h"
 #include "jvmlaunch/launch_win.h"
-#include "service/event_log_win.h"
-#include "service/event_texts.h"
-#include "service/output_tail.h"
+#include "servicehost/event_log_win.h"
+#include "servicehost/event_texts.h"
+#include "servicehost/output_tail.h"
 #include "win/exclusive_lock.h"
 
 namespace zarvo {

@@ -1,4 +1,4 @@
-#include "service/host_state.h"
+#include "servicehost/host_state.h"
 
 #include <algorithm>
 

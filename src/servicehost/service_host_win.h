@@ -8,7 +8,7 @@
 // entries, whose texts event_texts composes), stop_sequence_win (the wait with its deadline).
 #pragma once
 
-#include "service/host_status_win.h"
+#include "servicehost/host_status_win.h"
 #include "win/windows.h"
 
 namespace zarvo {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "service/install_options.h"
+#include "servicecommands/install_options.h"
 #include "win/windows.h"
 
 namespace zarvo {

@@ -1,4 +1,4 @@
-#include "service/install_options.h"
+#include "servicecommands/install_options.h"
 
 #include <algorithm>
 

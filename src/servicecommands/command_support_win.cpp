@@ -1,8 +1,8 @@
-#include "service/command_support_win.h"
+#include "servicecommands/command_support_win.h"
 
 #include "base/text.h"
-#include "service/status_text.h"
 #include "service/stop_wait.h"
+#include "servicecommands/status_text.h"
 #include "state/launcher_state.h"
 #include "win/console_win.h"
 #include "win/system_error_win.h"

@@ -1,4 +1,4 @@
-#include "service/output_tail.h"
+#include "servicehost/output_tail.h"
 
 #include <algorithm>
 

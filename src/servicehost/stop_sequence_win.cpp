@@ -1,7 +1,7 @@
-#include "service/stop_sequence_win.h"
+#include "servicehost/stop_sequence_win.h"
 
 #include "diag/log.h"
-#include "service/host_status_win.h"
+#include "servicehost/host_status_win.h"
 #include "win/terminated_process_win.h"
 
 namespace zarvo {

@@ -1,4 +1,4 @@
-#include "service/status_text.h"
+#include "servicecommands/status_text.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "service/event_texts.h"
+#include "servicehost/event_texts.h"
 
 #include "base/format.h"
 

@@ -1,4 +1,4 @@
-#include "service/own_copy_win.h"
+#include "servicehost/own_copy_win.h"
 
 #include "paths/paths.h"
 

@@ -1,4 +1,4 @@
-#include "service/dependencies.h"
+#include "servicecommands/dependencies.h"
 
 namespace zarvo {
 

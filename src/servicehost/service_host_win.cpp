@@ -1,4 +1,4 @@
-#include "service/service_host_win.h"
+#include "servicehost/service_host_win.h"
 
 #include <atomic>
 #include <optional>
@@ -13,14 +13,14 @@
 #include "diag/log.h"
 #include "jvmsearch/registry_read_win.h"
 #include "report/stale_extractions_win.h"
-#include "service/child_command_line.h"
-#include "service/child_output_win.h"
-#include "service/child_process_win.h"
-#include "service/event_texts.h"
-#include "service/host_status_win.h"
-#include "service/process_handles_win.h"
 #include "service/service_settings.h"
-#include "service/stop_sequence_win.h"
+#include "servicehost/child_command_line.h"
+#include "servicehost/child_output_win.h"
+#include "servicehost/child_process_win.h"
+#include "servicehost/event_texts.h"
+#include "servicehost/host_status_win.h"
+#include "servicehost/process_handles_win.h"
+#include "servicehost/stop_sequence_win.h"
 #include "state/launcher_state.h"
 #include "win/system_error_win.h"
 #include "win/unique_handle.h"

@@ -1,4 +1,4 @@
-#include "service/product_identity.h"
+#include "servicecommands/product_identity.h"
 
 #include "base/text.h"
 #include "config/keys.h"

@@ -1,4 +1,4 @@
-#include "service/install_options_win.h"
+#include "servicecommands/install_options_win.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "service/entry_owner_win.h"
+#include "servicecommands/entry_owner_win.h"
 
 #include <optional>
 
@@ -8,9 +8,9 @@
 #include "config/field_reader.h"
 #include "config/file_source_win.h"
 #include "paths/paths.h"
-#include "service/command_support_win.h"
-#include "service/install_options.h"
-#include "service/product_identity.h"
+#include "servicecommands/command_support_win.h"
+#include "servicecommands/install_options.h"
+#include "servicecommands/product_identity.h"
 #include "win/system_error_win.h"
 #include "win/unique_handle.h"
 

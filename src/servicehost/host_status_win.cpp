@@ -1,4 +1,4 @@
-#include "service/host_status_win.h"
+#include "servicehost/host_status_win.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "service/child_process_win.h"
+#include "servicehost/child_process_win.h"
 
 namespace zarvo {
 

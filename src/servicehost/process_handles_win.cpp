@@ -1,4 +1,4 @@
-#include "service/process_handles_win.h"
+#include "servicehost/process_handles_win.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "service/service_commands_win.h"
+#include "servicecommands/service_commands_win.h"
 
 #include <optional>
 #include <string>
@@ -7,10 +7,10 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "diag/log.h"
-#include "service/command_support_win.h"
-#include "service/entry_owner_win.h"
-#include "service/status_text.h"
 #include "service/status_values.h"
+#include "servicecommands/command_support_win.h"
+#include "servicecommands/entry_owner_win.h"
+#include "servicecommands/status_text.h"
 #include "state/launcher_state.h"
 #include "win/system_error_win.h"
 #include "win/unique_handle.h"

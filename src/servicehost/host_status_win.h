@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "service/host_state.h"
+#include "servicehost/host_state.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
 

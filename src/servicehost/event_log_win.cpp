@@ -1,4 +1,4 @@
-#include "service/event_log_win.h"
+#include "servicehost/event_log_win.h"
 
 #include "base/text.h"
 #include "diag/log.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/child_command_line.h"
+#include "servicehost/child_command_line.h"
 
 namespace zarvo {
 

@@ -1,4 +1,4 @@
-#include "service/child_command_line.h"
+#include "servicehost/child_command_line.h"
 
 namespace zarvo {
 
