@@ -1,17 +1,10 @@
 #include "servicehost/child_output_win.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "applog/log_settings.h"
-#include "applog/rolling_log_win.h"
-#include "config/config_store.h"
-#include "config/keys.h"
+#include "base/text.h"
 #include "diag/log.h"
-#include "jvmlaunch/launch_win.h"
-#include "servicehost/event_log_win.h"
-#include "servicehost/event_texts.h"
 #include "servicehost/output_tail.h"
 #include "win/exclusive_lock.h"
 
@@ -28,67 +21,19 @@ struct ChildOutput {
 };
 ChildOutput g_childOutput;
 
-// A service name as a file name: the characters Windows allows in neither become '_'.
-std::u16string fileNameOf(std::u16string name) {
-  for (char16_t& c : name) {
-    if (c < 0x20 || std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos) {
-      c = u'_';
-    }
-  }
-  return name;
-}
-
-// The service output log's path: beside the application's error log, else its output log;
-// nothing when neither is redirected to a file.
-std::optional<std::u16string> serviceOutputLogPath(const std::u16string& serviceName) {
-  for (const bool standardError : {true, false}) {
-    const std::u16string path = RedirectedLogFile(standardError);
-    if (path.empty() || path.starts_with(u'$')) continue;
-    const size_t slash = path.find_last_of(u"\\/");
-    if (slash == std::u16string::npos) continue;
-    return path.substr(0, slash + 1) + fileNameOf(serviceName) + u"-service.log";
-  }
-  return std::nullopt;
-}
-
 void keepOutput(std::string_view bytes) {
   ExclusiveLock guard(g_childOutput.lock);
   if (g_childOutput.tail) g_childOutput.tail->append(bytes);
 }
 
-std::u16string lastOutput() {
-  std::string bytes;
-  {
-    ExclusiveLock guard(g_childOutput.lock);
-    if (g_childOutput.tail) bytes = g_childOutput.tail->text();
-  }
-  return DecodeChildOutput(bytes);
-}
-
-RedirectedOutput redirectedOutput() {
-  return {RedirectedLogFile(true), RedirectedLogFile(false)};
-}
-
 }  // namespace
 
-bool ReportsFailures() {
-  return GetConfigInt(key::kServiceReportChildFailure) != 0;
-}
-
-void KeepOutput(const std::u16string& serviceName) {
-  if (ReportsFailures()) {
+void KeepOutput(bool keepTail, std::unique_ptr<RollingLog> serviceLog) {
+  if (keepTail) {
     ExclusiveLock guard(g_childOutput.lock);
     g_childOutput.tail.emplace();
   }
-  const std::optional<std::u16string> path = serviceOutputLogPath(serviceName);
-  if (!path) return;
-  std::u16string why;
-  g_childOutput.log = RollingLog::Open(*path, ConfiguredRollPolicy(), why);
-  if (g_childOutput.log) {
-    DebugLog("the service's output goes to %s", *path);
-  } else {
-    DebugLogError("the service's output cannot go to %s: %s", *path, why);
-  }
+  g_childOutput.log = std::move(serviceLog);
 }
 
 DWORD WINAPI OutputConsumer(LPVOID readEnd) {
@@ -116,21 +61,25 @@ UniqueHandle StartOutputConsumer(UniqueHandle readEnd) {
   return consumer;
 }
 
-void ReportChildFailure(const std::u16string& serviceName, uint32_t exitCode) {
-  if (!ReportsFailures()) return;
-  DebugLog("writing the child's failure to the event log");
-  ReportErrorEvent(serviceName, ChildFailureText(exitCode, lastOutput(), redirectedOutput()));
+std::u16string LastOutput() {
+  std::string bytes;
+  {
+    ExclusiveLock guard(g_childOutput.lock);
+    if (g_childOutput.tail) bytes = g_childOutput.tail->text();
+  }
+  return DecodeChildOutput(bytes);
 }
 
-void ReportChildNotStarted(const std::u16string& serviceName, std::u16string_view reason) {
-  if (!ReportsFailures()) return;
-  ReportErrorEvent(serviceName, ChildNotStartedText(reason));
-}
-
-void ReportStopTimeout(const std::u16string& serviceName, uint32_t timeoutMillis) {
-  if (!ReportsFailures()) return;
-  DebugLog("writing the stop timeout to the event log");
-  ReportErrorEvent(serviceName, StopTimeoutText(timeoutMillis, lastOutput(), redirectedOutput()));
+std::u16string DecodeChildOutput(const std::string& bytes) {
+  // Java 18 and later write UTF-8 whatever the code page; text in the ANSI code page with any
+  // letter outside ASCII is almost never valid UTF-8.
+  if (isValidUtf8(bytes)) return fromUtf8(bytes);
+  const int size = static_cast<int>(bytes.size());
+  const int units = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  if (units <= 0) return {};
+  std::u16string text(static_cast<size_t>(units), u'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wbuf(text), units);
+  return text;
 }
 
 }  // namespace zarvo

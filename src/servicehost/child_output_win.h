@@ -1,24 +1,20 @@
-// The child's output in the service host: the thread that drains it, the last bytes kept when the
-// configuration asks for an event log entry on a failure, and the entries written from them.
+// The child's output in the service host: the thread that drains it, the last bytes it keeps for
+// the event log entries on a failure (failure_events_win), and the service's own output log that
+// it writes (service_output_log_win).
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "applog/rolling_log_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
 
 namespace zarvo {
 
-// Whether the configuration asks for event log entries on failures (service.event_log_on_failure).
-bool ReportsFailures();
-
-// Starts keeping the last bytes of the child's output, when the configuration asks for entries,
-// and, when the configuration sends the application's output to log files, opens the service's
-// own output log beside them: "<service name>-service.log" gets what the child writes on its
-// standard streams outside the redirected ones (the JVM's own messages, such as that it could not
-// reserve its heap; the launcher's errors), rolled like the application's logs.
-void KeepOutput(const std::u16string& serviceName);
+// What the drain does with the next child's output besides reading it: keeps its last bytes when
+// `keepTail`, and writes it to `serviceLog` when there is one.
+void KeepOutput(bool keepTail, std::unique_ptr<RollingLog> serviceLog);
 
 // Drains the child's output until the pipe breaks, keeping its last bytes and writing the service
 // output log when asked to; owns (and closes) `readEnd`.
@@ -29,12 +25,11 @@ DWORD WINAPI OutputConsumer(LPVOID readEnd);
 // child's writes fail rather than hang. The thread's handle, or null.
 UniqueHandle StartOutputConsumer(UniqueHandle readEnd);
 
-// The entries, each only when the configuration asks for them: the child ended by itself with
-// `exitCode`; the child could not be started, and why; the application did not stop within
-// `timeoutMillis` and was ended. Each carries the application's last output, or names the files
-// it was redirected to.
-void ReportChildFailure(const std::u16string& serviceName, uint32_t exitCode);
-void ReportChildNotStarted(const std::u16string& serviceName, std::u16string_view reason);
-void ReportStopTimeout(const std::u16string& serviceName, uint32_t timeoutMillis);
+// The last bytes kept of the child's output, as text; empty when none are kept.
+std::u16string LastOutput();
+
+// The bytes of a child's output as text: UTF-8 when they are UTF-8 throughout (what Java 18 and
+// later write), else the ANSI code page.
+std::u16string DecodeChildOutput(const std::string& bytes);
 
 }  // namespace zarvo

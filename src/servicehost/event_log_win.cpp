@@ -27,16 +27,4 @@ void ReportErrorEvent(const std::u16string& source, const std::u16string& text) 
   }
 }
 
-std::u16string DecodeChildOutput(const std::string& bytes) {
-  // Java 18 and later write UTF-8 whatever the code page; text in the ANSI code page with any
-  // letter outside ASCII is almost never valid UTF-8.
-  if (isValidUtf8(bytes)) return fromUtf8(bytes);
-  const int size = static_cast<int>(bytes.size());
-  const int units = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
-  if (units <= 0) return {};
-  std::u16string text(static_cast<size_t>(units), u'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wbuf(text), units);
-  return text;
-}
-
 }  // namespace zarvo

@@ -18,8 +18,10 @@
 #include "servicehost/child_output_win.h"
 #include "servicehost/child_process_win.h"
 #include "servicehost/event_texts.h"
+#include "servicehost/failure_events_win.h"
 #include "servicehost/host_status_win.h"
 #include "servicehost/process_handles_win.h"
+#include "servicehost/service_output_log_win.h"
 #include "servicehost/stop_sequence_win.h"
 #include "state/launcher_state.h"
 #include "win/system_error_win.h"
@@ -98,7 +100,7 @@ std::optional<std::u16string> childCommandLine(DWORD argc, LPWSTR* argv,
 // it has been reported as not started.
 bool startChild(const std::u16string& name, const std::u16string& commandLine, Child& child,
                 UniqueHandle& consumer) {
-  KeepOutput(name);
+  KeepOutput(ReportsFailures(), OpenServiceOutputLog(name));
   ChildPipes pipes;
   if (const DWORD pipeError = CreateChildPipes(pipes); pipeError != ERROR_SUCCESS) {
     reportChildNotStarted(name, PipesNotMadeReason(pipeError));

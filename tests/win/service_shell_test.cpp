@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "paths/paths.h"
-#include "servicehost/event_log_win.h"
+#include "servicehost/child_output_win.h"
 #include "servicehost/own_copy_win.h"
 #include "servicehost/process_handles_win.h"
 #include "support/test_files_win.h"
