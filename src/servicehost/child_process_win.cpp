@@ -1,14 +1,11 @@
 #include "servicehost/child_process_win.h"
 
-#include "base/text.h"
 #include "diag/log.h"
 #include "servicehost/child_command_line.h"
 #include "servicehost/own_copy_win.h"
 
 namespace zarvo {
 namespace {
-
-constexpr const wchar_t* kPriorityKey = L"SOFTWARE\\halvorn\\zarvo\\priority";
 
 // Both ends inheritable; the host's own end (the read end when `keepReadEnd`) is then made
 // non-inheritable, so that the child gets only its end and the pipe breaks when the child ends.
@@ -59,24 +56,6 @@ DWORD CreateChildPipes(ChildPipes& pipes) {
   if (error != ERROR_SUCCESS) return error;
   return createPipe(pipes.input, false, "CreatePipe error 2 (%d)",
                     "SetHandleInformation error 2 (%d)");
-}
-
-DWORD ChildPriorityClass(const std::u16string& serviceName) {
-  UniqueRegKey key;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPriorityKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
-    return kNormalPriorityClass;
-  }
-  DWORD value = 0;
-  DWORD sizeBytes = sizeof value;
-  const LSTATUS status = ::RegQueryValueExW(key.get(), wstr(serviceName), nullptr, nullptr,
-                                            reinterpret_cast<BYTE*>(&value), &sizeBytes);
-  if (status != ERROR_SUCCESS || sizeBytes != sizeof value) return kNormalPriorityClass;
-  if (!IsPriorityClass(value)) {
-    DebugLog("ignoring priority %d: not a priority class", value);
-    return kNormalPriorityClass;
-  }
-  DebugLog("using priority %d", value);
-  return value;
 }
 
 DWORD StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& pipes,

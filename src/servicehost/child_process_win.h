@@ -1,5 +1,6 @@
-// The service host's child: its pipes, its priority class, and the job object that holds it and
-// every process it starts, so that none of them outlives the service.
+// The service host's child: its pipes, its start with the priority class it is given
+// (child_priority_win), and the job object that holds it and every process it starts, so that none
+// of them outlives the service.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,6 @@ struct ChildPipes {
 
 // Both pipes: ERROR_SUCCESS, or the error of the call that failed (logged).
 DWORD CreateChildPipes(ChildPipes& pipes);
-
-// The child's priority class from the registry value named after the service, or normal. The
-// value counts when it is 4 bytes long, whatever its type, and names a priority class.
-DWORD ChildPriorityClass(const std::u16string& serviceName);
 
 struct Child {
   UniqueHandle process;

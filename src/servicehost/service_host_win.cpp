@@ -16,6 +16,7 @@
 #include "service/service_settings.h"
 #include "servicehost/child_command_line.h"
 #include "servicehost/child_output_win.h"
+#include "servicehost/child_priority_win.h"
 #include "servicehost/child_process_win.h"
 #include "servicehost/event_texts.h"
 #include "servicehost/failure_events_win.h"

@@ -4,9 +4,10 @@
 // stop and shutdown requests to the child as one line on the child's standard input, ends the
 // application when it has not stopped by the request's deadline, and reports the service
 // stopped when the child has ended. Its parts: host_status_win (the status and the requests),
-// child_process_win (the child and its job), child_output_win (the drain of its output),
-// service_output_log_win (the service's own output log), failure_events_win (the event log
-// entries, whose texts event_texts composes), stop_sequence_win (the wait with its deadline).
+// child_process_win (the child and its job), child_priority_win (its priority class),
+// child_output_win (the drain of its output), service_output_log_win (the service's own output
+// log), failure_events_win (the event log entries, whose texts event_texts composes),
+// stop_sequence_win (the wait with its deadline).
 #pragma once
 
 #include "servicehost/host_status_win.h"
