@@ -7,6 +7,7 @@
 #include "launcher/start_up_win.h"
 #include "launcher/usage.h"
 #include "paths/paths.h"
+#include "servicecommands/install_command_win.h"
 #include "servicecommands/service_commands_win.h"
 #include "servicehost/service_host_win.h"
 #include "state/launcher_state.h"

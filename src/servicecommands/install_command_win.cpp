@@ -1,8 +1,5 @@
-// "/install": all or nothing. Every check that can be made before a change is made first; an
-// existing entry of this product is stopped and changed in place rather than deleted and created
-// anew, so that a setting the system refuses is undone setting by setting and the entry is left
-// as it was (with what an administrator added to it: its Environment value, its access rights);
-// a new entry that cannot be configured is deleted again.
+#include "servicecommands/install_command_win.h"
+
 #include <optional>
 #include <string>
 #include <vector>

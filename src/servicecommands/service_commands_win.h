@@ -1,7 +1,8 @@
-// The console commands that manage the executable's own entry in the Service Control Manager.
-// Each works on the service named by ServiceName(), prints fixed English texts to standard
-// output and returns the process exit code (docs/service.md has the table). None of them
-// replaces, removes or stops first a service entry that belongs to another product.
+// The console commands that manage the executable's own entry in the Service Control Manager:
+// /uninstall, /stop, /start and /status here, /install in install_command_win. Each works on the
+// service named by ServiceName(), prints fixed English texts to standard output and returns the
+// process exit code (docs/service.md has the table). None of them replaces, removes or stops
+// first a service entry that belongs to another product.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,6 @@
 
 namespace zarvo {
 
-// Registers the executable (its quoted path, nothing after it) as an own-process service; an
-// existing entry of this product is stopped and changed in place. All or nothing: a failure
-// leaves the machine as it was. 0 or 1.
-int CmdInstall(uint32_t startType);
 // Stops the service first. 0 when it was deleted and is gone; 1 otherwise, also when it is
 // marked for deletion but still runs.
 int CmdUninstall(bool verbose);
