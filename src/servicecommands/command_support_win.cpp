@@ -1,7 +1,6 @@
 #include "servicecommands/command_support_win.h"
 
 #include "base/text.h"
-#include "service/stop_wait.h"
 #include "servicecommands/status_text.h"
 #include "state/launcher_state.h"
 #include "win/console_win.h"
@@ -54,17 +53,6 @@ std::u16string LastExitText(const SERVICE_STATUS& status) {
   return LastExitLine(status.dwWin32ExitCode, status.dwServiceSpecificExitCode,
                       SystemErrorMessage(status.dwWin32ExitCode))
       .value_or(u"");
-}
-
-bool WaitForStop(SC_HANDLE service) {
-  auto query = [service]() -> std::optional<PolledStatus> {
-    const std::optional<SERVICE_STATUS> status = QueryStatus(service);
-    if (!status) return std::nullopt;
-    return PolledStatus{status->dwCurrentState, status->dwCheckPoint, status->dwWaitHint};
-  };
-  const StopWaitClock clock{[] { return static_cast<uint32_t>(::GetTickCount()); },
-                            [](uint32_t millis) { ::Sleep(millis); }};
-  return WaitUntilStopped(query, clock);
 }
 
 }  // namespace zarvo

@@ -1,5 +1,5 @@
 // What the service commands share: the manager and the service named by ServiceName(), their
-// output, and the stop with its wait.
+// output, and the service's status and configuration as they read them.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,5 @@ std::optional<SERVICE_STATUS> QueryStatus(SC_HANDLE service);
 
 // "Last exit: ..." when the status carries an error, else nothing.
 std::u16string LastExitText(const SERVICE_STATUS& status);
-
-// Waits while the service is stop pending, as long as its wait hint and check point allow.
-bool WaitForStop(SC_HANDLE service);
 
 }  // namespace zarvo

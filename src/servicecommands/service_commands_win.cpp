@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "diag/log.h"
 #include "service/status_values.h"
+#include "service/stop_wait_win.h"
 #include "servicecommands/command_support_win.h"
 #include "servicecommands/entry_owner_win.h"
 #include "servicecommands/status_text.h"
@@ -24,7 +25,7 @@ constexpr DWORD kConfigBufferBytes = 6000;
 // After the stop was sent (or found under way): waits and says how it ended. 0 only when the
 // service reached stopped.
 int waitForStopAndSay(SC_HANDLE service) {
-  if (WaitForStop(service)) {
+  if (WaitForServiceStop(service).end == StopWaitEnd::Stopped) {
     Say(u"Service stopped\n");
     if (const std::optional<SERVICE_STATUS> status = QueryStatus(service)) {
       Say(LastExitText(*status));
