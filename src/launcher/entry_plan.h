@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/command_line.h"
-#include "service/child_command_line.h"
+#include "servicehost/child_command_line.h"
 
 namespace zarvo {
 

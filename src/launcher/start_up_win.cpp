@@ -17,7 +17,7 @@
 #include "paths/path_reduction_win.h"
 #include "paths/path_resolve_win.h"
 #include "paths/temp_names.h"
-#include "service/service_host_win.h"
+#include "servicehost/service_host_win.h"
 #include "state/launcher_state.h"
 #include "variables/configured_environment_win.h"
 #include "variables/variables_win.h"

@@ -167,7 +167,8 @@ def test_install_over_a_stopped_and_a_running_installation(tmp_path, service_nam
 
 def test_a_service_that_does_not_stop(tmp_path, service_name):
     """A service that stays stop pending without progress: the stop gives up after its wait hint
-    and says so with exit code 1; an uninstall marks it for deletion and says that it still runs."""
+    (10 seconds, the least a step is given: this one's hint is one second) and says so with exit
+    code 1; an uninstall marks it for deletion and says that it still runs."""
     name = service_name("ZarvoStuck")
     exe = bare_exe(tmp_path / "stuck", name)
     (exe.parent / "stuck.cfg").write_text("")

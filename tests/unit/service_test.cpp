@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,15 +10,15 @@
 #include "config/config_store.h"
 #include "config/keys.h"
 #include "launcher/entry_plan.h"
-#include "service/child_command_line.h"
-#include "service/dependencies.h"
-#include "service/event_texts.h"
-#include "service/host_state.h"
-#include "service/install_options.h"
-#include "service/output_tail.h"
-#include "service/product_identity.h"
-#include "service/status_text.h"
-#include "service/stop_wait.h"
+#include "service/status_values.h"
+#include "servicecommands/dependencies.h"
+#include "servicecommands/install_options.h"
+#include "servicecommands/product_identity.h"
+#include "servicecommands/status_text.h"
+#include "servicehost/child_command_line.h"
+#include "servicehost/event_texts.h"
+#include "servicehost/host_state.h"
+#include "servicehost/output_tail.h"
 
 namespace zarvo {
 namespace {
@@ -283,60 +282,6 @@ TEST(HostState, ChildNotStartedIsAServiceSpecificError) {
   EXPECT_EQ(host.record().currentState, svc::kStopped);
   EXPECT_EQ(host.record().win32ExitCode, 1066u);
   EXPECT_EQ(host.record().serviceSpecificExitCode, 5000u);
-}
-
-TEST(WaitUntilStopped, FollowsWaitHintAndCheckPoint) {
-  constexpr uint32_t P = svc::kStopPending, S = svc::kStopped, R = svc::kRunning;
-  const struct {
-    const char* what;
-    std::vector<std::optional<PolledStatus>> script;  // the last entry repeats
-    uint32_t startTick;
-    bool want;
-    uint32_t wantSleeps;
-  } cases[] = {
-      {"stopped at once", {PolledStatus{S, 0, 0}}, 0, true, 0},
-      {"running", {PolledStatus{R, 0, 0}}, 0, false, 0},
-      {"query fails", {std::nullopt}, 0, false, 0},
-      {"stops after two polls",
-       {PolledStatus{P, 0, 50000}, PolledStatus{P, 0, 50000}, PolledStatus{S, 0, 0}},
-       0,
-       true,
-       2},
-      // 500 ms per poll; the first poll past the 2000 ms hint ends the wait.
-      {"no progress", {PolledStatus{P, 0, 2000}}, 0, false, 5},
-      {"no progress across the tick count's wrap",
-       {PolledStatus{P, 0, 2000}},
-       0xFFFFFF00u,
-       false,
-       5},
-      // Each advance restarts the 1000 ms allowance: three advances, then three polls to exceed it.
-      {"progress extends",
-       {PolledStatus{P, 0, 1000}, PolledStatus{P, 1, 1000}, PolledStatus{P, 2, 1000},
-        PolledStatus{P, 3, 1000}},
-       0,
-       false,
-       6},
-      {"query fails while pending", {PolledStatus{P, 0, 50000}, std::nullopt}, 0, false, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::deque<std::optional<PolledStatus>> script(c.script.begin(), c.script.end());
-    uint32_t now = c.startTick;
-    uint32_t sleeps = 0;
-    auto query = [&script] {
-      std::optional<PolledStatus> next = script.front();
-      if (script.size() > 1) script.pop_front();
-      return next;
-    };
-    const StopWaitClock clock{[&now] { return now; },
-                              [&](uint32_t millis) {
-                                EXPECT_EQ(millis, kStopPollMillis);
-                                now += millis;
-                                ++sleeps;
-                              }};
-    EXPECT_EQ(WaitUntilStopped(query, clock), c.want);
-    EXPECT_EQ(sleeps, c.wantSleeps);
-  }
 }
 
 }  // namespace

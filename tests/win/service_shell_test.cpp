@@ -5,9 +5,9 @@
 
 #include "paths/path_convert_win.h"
 #include "paths/path_resolve_win.h"
-#include "service/event_log_win.h"
-#include "service/own_copy_win.h"
-#include "service/process_handles_win.h"
+#include "servicehost/child_output_win.h"
+#include "servicehost/own_copy_win.h"
+#include "servicehost/process_handles_win.h"
 #include "support/test_files_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"

@@ -1,7 +1,6 @@
 #include "installed_version_win.h"
 
-#include <algorithm>
-
+#include "service/stop_wait_win.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
 
@@ -9,10 +8,6 @@ namespace zarvo::msi {
 
 namespace {
 
-// A service reports its progress in its stop; one that reports none for this long has hung.
-constexpr DWORD kMinimumProgressWaitMs = 10'000;
-// However it reports, the wait ends: a service may ask for at most a day to stop.
-constexpr ULONGLONG kLongestStopMs = 25ULL * 60 * 60 * 1000;
 // An executable's "/install" changes one service entry.
 constexpr DWORD kRegistrationWaitMs = 5 * 60 * 1000;
 
@@ -102,28 +97,28 @@ void listFiles(const std::wstring& directory, const std::wstring& base,
   }
 }
 
-// Waits for a stop as the service manager asks callers to: as long as the service reports
-// progress within the time it says it needs.
+// Waits for the stop by the rules every caller follows (service/stop_wait.h), and says why it
+// gave up.
 bool waitUntilStopped(SC_HANDLE service, const Log& log) {
-  const ULONGLONG start = ::GetTickCount64();
-  ULONGLONG lastProgress = start;
-  DWORD lastCheckPoint = 0;
-  SERVICE_STATUS status{};
-  while (::QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED) {
-    const ULONGLONG now = ::GetTickCount64();
-    if (status.dwCheckPoint != lastCheckPoint) {
-      lastCheckPoint = status.dwCheckPoint;
-      lastProgress = now;
-    }
-    const DWORD patience = std::max(status.dwWaitHint, kMinimumProgressWaitMs);
-    if (now - lastProgress > patience || now - start > kLongestStopMs) {
-      log(L"The service did not stop: it reported no progress for " +
-          std::to_wstring(patience / 1000) + L" s.");
+  const StopWaitResult wait = WaitForServiceStop(service);
+  switch (wait.end) {
+    case StopWaitEnd::Stopped:
+      return true;
+    case StopWaitEnd::NotStopping:
+      log(L"The service did not stop: it is in state " + std::to_wstring(wait.last.currentState) +
+          L", not stopping.");
       return false;
-    }
-    ::Sleep(std::clamp<DWORD>(status.dwWaitHint / 10, 100, 1000));
+    case StopWaitEnd::NoProgress:
+      log(L"The service did not stop: it reported no progress for " +
+          std::to_wstring(wait.allowanceMillis / 1000) + L" s.");
+      return false;
+    case StopWaitEnd::TooLong:
+      log(L"The service did not stop: it was still stopping after " +
+          std::to_wstring(kLongestStopMillis / (60 * 60 * 1000)) + L" hours.");
+      return false;
+    case StopWaitEnd::QueryFailed:
+      break;
   }
-  if (status.dwCurrentState == SERVICE_STOPPED) return true;
   log(errorText(L"Could not query the service", ::GetLastError()));
   return false;
 }

@@ -1,0 +1,30 @@
+#include "servicehost/event_log_win.h"
+
+#include "base/text.h"
+#include "diag/log.h"
+#include "win/unique_handle.h"
+#include "win/windows.h"
+
+namespace zarvo {
+namespace {
+
+// The event id of the entry. No message file is registered for the source, so Windows shows
+// the text as the entry's only insertion string.
+constexpr DWORD kChildFailureEvent = 1;
+
+}  // namespace
+
+void ReportErrorEvent(const std::u16string& source, const std::u16string& text) {
+  const UniqueEventSource eventSource(::RegisterEventSourceW(nullptr, wstr(source)));
+  if (!eventSource) {
+    DebugLog("RegisterEventSource failed (%d)", ::GetLastError());
+    return;
+  }
+  const wchar_t* strings[] = {wstr(text)};
+  if (!::ReportEventW(eventSource.get(), EVENTLOG_ERROR_TYPE, 0, kChildFailureEvent, nullptr, 1, 0,
+                      strings, nullptr)) {
+    DebugLog("ReportEvent failed (%d)", ::GetLastError());
+  }
+}
+
+}  // namespace zarvo
