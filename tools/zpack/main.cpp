@@ -1,5 +1,5 @@
-// zpack's command line. The work happens in zpack_lib (pack.h); this file only parses the
-// arguments and finds the default stub beside the zpack binary.
+// zpack's command line. The work happens in zpack_lib (pack_command.h); this file only parses
+// the arguments and finds the default stub beside the zpack binary.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "file_io.h"
-#include "msi_package.h"
-#include "pack.h"
-#include "project.h"
+#include "msi/msi_package.h"
+#include "pack_command.h"
+#include "project/project.h"
 
 #ifdef _WIN32
 #include "win/windows.h"

@@ -1,8 +1,8 @@
-#include "project.h"
+#include "project/project.h"
 
 #include <gtest/gtest.h>
 
-#include "default_messages.h"
+#include "project/default_messages.h"
 
 namespace zpack {
 namespace {

@@ -1,0 +1,133 @@
+// [msi]: the Windows Installer package zpack writes beside the executable when the project has
+// this section. The product's name, manufacturer and version come from [product].
+#include <cctype>
+#include <string>
+
+#include "msi/msi_layout.h"
+#include "msi/msi_source.h"
+#include "project/project_loader.h"
+#include "project/value_checks.h"
+
+namespace zpack {
+
+namespace {
+
+// "{6F1F4A53-7D0E-4D7C-9A38-0B8F3A1C2D11}", braces optional, any case; nullopt otherwise.
+std::optional<std::string> canonicalGuid(std::string_view text) {
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
+    text = text.substr(1, 36);
+  }
+  if (text.size() != 36) return std::nullopt;
+  std::string guid = "{";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (dash ? c != '-' : !std::isxdigit(c)) return std::nullopt;
+    guid += static_cast<char>(std::toupper(c));
+  }
+  return guid + "}";
+}
+
+}  // namespace
+
+void Loader::loadMsi() {
+  const toml::table* msi = sections_["msi"];
+  if (!msi) return;
+  MsiSettings settings;
+  const uint32_t line = msi->source().begin.line;
+  if (const toml::node* node = msi->get("upgrade_code")) {
+    if (const std::string* text = asString(*node, "msi.upgrade_code")) {
+      if (auto guid = canonicalGuid(*text)) {
+        settings.upgradeCode = *guid;
+      } else {
+        fail(*node, "msi.upgrade_code",
+             "expected a GUID such as \"" + newGuid() +
+                 "\" (32 hexadecimal digits in groups of "
+                 "8-4-4-4-12)");
+      }
+    }
+  } else {
+    fail(line, "msi.upgrade_code",
+         "missing. Every version of the package must carry the same upgrade code, or Windows "
+         "installs a new version beside the old one instead of upgrading it. Add this new one "
+         "and keep it for good: upgrade_code = \"" +
+             newGuid() + "\"");
+  }
+  if (const toml::node* node = msi->get("start_service")) {
+    if (auto on = asFlag(*node, "msi.start_service")) settings.startService = *on;
+  }
+  if (const toml::node* node = msi->get("include")) {
+    if (const toml::array* array = asArray(*node, "msi.include")) {
+      for (size_t i = 0; i < array->size(); ++i) {
+        const std::string path = indexed("msi.include", i);
+        const std::string* text = asString((*array)[i], path);
+        if (!text) continue;
+        const Place place = placeOf(*text);
+        if (place.kind != PlaceKind::Inside) {
+          fail((*array)[i], path,
+               "expected a file or directory below the executable's directory, such as "
+               "\"conf\" or \"lib\\\\extra.jar\"");
+          continue;
+        }
+        settings.include.push_back(*text);
+        settings.includeOrigins.push_back(
+            file_ + ":" + std::to_string((*array)[i].source().begin.line) + ": " + path);
+      }
+    }
+  }
+  if (const toml::node* node = msi->get("config_files")) {
+    if (const toml::array* array = asArray(*node, "msi.config_files")) {
+      for (size_t i = 0; i < array->size(); ++i) {
+        const std::string path = indexed("msi.config_files", i);
+        const std::string* text = asString((*array)[i], path);
+        if (!text) continue;
+        const Place place = placeOf(*text);
+        if (place.kind != PlaceKind::Inside) {
+          fail((*array)[i], path,
+               "expected a file of the package below the executable's directory, such as "
+               "\"conf\\\\app.properties\"");
+          continue;
+        }
+        settings.configFiles.push_back(place.path);
+        settings.configFileOrigins.push_back(
+            file_ + ":" + std::to_string((*array)[i].source().begin.line) + ": " + path);
+      }
+    }
+  }
+  // What Windows Installer needs of the product. Its name is the directory under Program Files.
+  for (const auto& [text, path] :
+       {std::pair{&project_.product.name, "product.name"},
+        std::pair{&project_.product.manufacturer, "product.manufacturer"}}) {
+    if (!isAscii(*text)) fail(line, path, std::string(kAsciiOnly) + " ([msi] needs it)");
+  }
+  const std::u16string& name = project_.product.name;
+  if (name.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos ||
+      (!name.empty() && (name.back() == u'.' || name.back() == u' '))) {
+    fail(line, "product.name",
+         "names the directory under Program Files, so it cannot hold \\ / : * ? \" < > | or end "
+         "in a dot or a blank ([msi] needs it)");
+  }
+  if (project_.product.manufacturer.empty()) {
+    fail(line, "product.manufacturer",
+         "missing: a Windows Installer package names its manufacturer ([msi] needs it)");
+  }
+  if (project_.product.versionText.empty()) {
+    fail(line, "product.version",
+         "missing: a Windows Installer package has a version, which upgrades compare ([msi] "
+         "needs it)");
+  } else {
+    const auto& v = project_.product.version;
+    if (v[0] > 255 || v[1] > 255) {
+      fail(line, "product.version",
+           "Windows Installer allows at most 255 for the first two parts ([msi] needs it)");
+    }
+    if (v[3] != 0) {
+      fail(line, "product.version",
+           "Windows Installer ignores a fourth part when it compares versions, so such an "
+           "upgrade would install beside the old version; count up the third part instead");
+    }
+  }
+  project_.msi = std::move(settings);
+}
+
+}  // namespace zpack
