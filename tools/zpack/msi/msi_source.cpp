@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "msi/name_guid.h"
+#include "msi_actions/installed_version_record.h"
 
 namespace zpack {
 
@@ -113,15 +114,16 @@ std::string componentGuid(std::string_view upgradeCode, std::string_view path) {
 }
 
 std::string earlierVersionData(const PackageDescription& package) {
-  std::string data = "[INSTALLDIR]|";
-  data.append(formattedLiteral(package.serviceName)).append("|");
-  data.append(formattedLiteral(package.executable)).append("|");
-  data.append(package.startService ? "1|" : "0|");
-  data.append(formattedLiteral(package.executable));
+  zarvo::msi::InstalledVersionRecord<char> record;
+  record.installDir = "[INSTALLDIR]";
+  record.serviceName = formattedLiteral(package.serviceName);
+  record.executable = formattedLiteral(package.executable);
+  record.startService = package.startService;
+  record.files.push_back(formattedLiteral(package.executable));
   for (const std::string& file : package.files) {
-    data.append("|").append(formattedLiteral(windowsPath(file)));
+    record.files.push_back(formattedLiteral(windowsPath(file)));
   }
-  return data;
+  return zarvo::msi::WriteInstalledVersion(record);
 }
 
 namespace {

@@ -81,9 +81,10 @@ inline constexpr int kBringBackActionType = 1         // a function of a DLL in 
                                             | 0x400   // deferred, in the install script
                                             | 0x800;  // as LocalSystem, not as the user
 
-// The data of those actions: "[INSTALLDIR]|service|executable|start|file|file...", `start` 1 when
-// the package starts its service, each file relative to the installation directory with
-// backslashes, escaped for Windows Installer's formatting.
+// The data of those actions, the record of the installed version they read
+// (tools/msi_actions/installed_version_record.h): the installation directory as Windows Installer
+// formats it, the service, the executable (the first of the files too) and every other file,
+// escaped for Windows Installer's formatting.
 std::string earlierVersionData(const PackageDescription& package);
 
 // The GUID of the component that installs `path` ('/' separated, relative to the installation

@@ -5,6 +5,7 @@
 
 #include "msi/msi_layout.h"
 #include "msi/msi_source.h"
+#include "msi_actions/installed_version_record.h"
 #include "project/project_loader.h"
 #include "project/value_checks.h"
 
@@ -126,6 +127,16 @@ void Loader::loadMsi() {
            "Windows Installer ignores a fourth part when it compares versions, so such an "
            "upgrade would install beside the old version; count up the third part instead");
     }
+  }
+  // The package's custom actions read the service's name from a record whose fields '|'
+  // separates: a name holding one would make them stop and register another service.
+  const auto service = project_.block.records.find(key::kServiceName);
+  if (service != project_.block.records.end() &&
+      service->second.find(zarvo::msi::kInstalledVersionSeparator) != std::string::npos) {
+    const Origin& origin = origins_[key::kServiceName];
+    fail(origin.line, origin.path,
+         "cannot hold a | ([msi] needs it): the package's custom actions read the service's "
+         "name from data whose fields | separates");
   }
   project_.msi = std::move(settings);
 }

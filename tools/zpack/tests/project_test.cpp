@@ -461,6 +461,7 @@ TEST(Project, ReportsFileLineAndKey) {
        "p.toml:2: msi.include[0]: expected a file or directory below the executable's directory"},
       {"[msi]\ninclude = [\"C:\\\\conf\"]\n", "msi.include[0]: expected a file or directory below"},
       {"[msi]\nstart_service = \"yes\"\n", "p.toml:2: msi.start_service: expected a boolean"},
+      {"[service]\nname = \"A|B\"\n[msi]\n", "p.toml:2: service.name: cannot hold a | ([msi]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toml);
