@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "applog/roll_policy.h"
 #include "config/keys.h"
 #include "project/project_loader.h"
 #include "project/value_checks.h"
@@ -15,7 +16,6 @@ namespace {
 // of them kept.
 constexpr int64_t kDefaultMaxKiB = 10 * 1024;
 constexpr int64_t kDefaultKeep = 8;
-constexpr int64_t kMaxKeep = 1000;  // every roll renames each kept file
 
 // "10 MB", "512 KB", "1 GB" (1024-based; the unit's letters in any case) as KiB; an integer is
 // bytes. Nothing for another text.
@@ -119,8 +119,8 @@ void Loader::loadLogRolling(const toml::table* log, bool redirected) {
   int64_t keep = kDefaultKeep;
   if (const toml::node* node = log->get("keep")) {
     const auto* count = node->as_integer();
-    if (!count || count->get() < 0 || count->get() > kMaxKeep) {
-      fail(*node, "log.keep", "expected a number from 0 to " + std::to_string(kMaxKeep));
+    if (!count || count->get() < 0 || count->get() > zarvo::kMaxKeptLogs) {
+      fail(*node, "log.keep", "expected a number from 0 to " + std::to_string(zarvo::kMaxKeptLogs));
     } else {
       keep = count->get();
     }
