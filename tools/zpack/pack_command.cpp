@@ -1,14 +1,14 @@
 #include "pack_command.h"
 
-#include <cstdint>
-#include <limits>
+#include <initializer_list>
+#include <string>
 #include <system_error>
 #include <vector>
 
-#include "block/key_names.h"
 #include "block/text_codec.h"
 #include "config/keys.h"
-#include "exe/pe_stub.h"
+#include "exe/assemble.h"
+#include "exe/version_resource.h"
 #include "file_io.h"
 #include "msi/msi_package.h"
 #include "project/project.h"
@@ -18,32 +18,90 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The launcher keeps file offsets in signed 32-bit variables (the end of its block, the
-// position after the last extracted file), so a packed executable must stay below 2 GiB.
-constexpr size_t kMaxExecutableBytes = std::numeric_limits<int32_t>::max();
-
 // A project file is text a person writes; anything this large is a wrong path.
 constexpr size_t kMaxProjectBytes = 16u << 20;
 
-void printRecord(std::ostream& out, const DecodedRecord& r) {
-  std::string name = describeKey(r.id).name;
-  out << "  " << r.id << "  " << name << " = " << quoteForDisplay(latin1ToUtf8(r.value)) << "\n";
+std::optional<Project> loadProject(const fs::path& path, std::ostream& err) {
+  std::string error;
+  auto text = readFile(path, kMaxProjectBytes, error);
+  if (!text) {
+    err << "zpack: " << error << "\n";
+    return std::nullopt;
+  }
+  std::vector<std::string> errors;
+  auto project = parseProject(*text, displayPath(path), path.parent_path(), errors);
+  for (const std::string& e : errors) err << e << "\n";
+  return project;
 }
 
-void printText(std::ostream& out, const DecodedText& t, std::string_view indent) {
-  out << indent << t.id;
-  if (t.id == zarvo::msg::kServiceDescription) out << "  " << messageName(t.id);
-  out << " = " << quoteForDisplay(utf16ToUtf8(t.text)) << "\n";
+// -o, else the project's `output`, else the project's name with .exe beside it.
+fs::path outputOf(const PackRequest& request, const Project& project) {
+  if (request.output) return *request.output;
+  return project.output.value_or(request.project.parent_path() /
+                                 request.project.stem().concat(".exe"));
 }
 
-// "version resource: ..." with what Explorer shows, when the executable carries one.
-void printProductInfo(std::ostream& out, std::string_view image) {
-  const std::optional<std::u16string> name = readVersionText(image, u"ProductName");
-  if (!name) return;
-  out << "version resource: product " << quoteForDisplay(utf16ToUtf8(*name)) << ", version "
-      << quoteForDisplay(utf16ToUtf8(readVersionText(image, u"ProductVersion").value_or(u"")))
-      << ", manufacturer "
-      << quoteForDisplay(utf16ToUtf8(readVersionText(image, u"CompanyName").value_or(u""))) << "\n";
+// --stub, else the project's `stub`, else launcher.exe beside zpack.
+fs::path stubOf(const PackRequest& request, const Project& project) {
+  return request.stub ? *request.stub : project.stub.value_or(request.defaultStub);
+}
+
+std::optional<std::string> readStub(const fs::path& stubPath, const PackRequest& request,
+                                    const Project& project, std::ostream& err) {
+  std::string error;
+  auto image = readFile(stubPath, kMaxExecutableBytes, error);
+  if (image) return image;
+  err << "zpack: stub " << error << "\n";
+  if (!request.stub && !project.stub) {
+    err << "zpack: (the default stub is launcher.exe beside zpack; give another with --stub "
+           "or stub = \"...\" in the project)\n";
+  }
+  return std::nullopt;
+}
+
+// The launcher's Java runtime goes last, after the project's own files. True when it is the one
+// beside zpack.
+bool addRuntimeJar(Project& project, const fs::path& defaultRuntimeJar) {
+  if (!project.runtimeJar.add) return false;
+  const std::string origin = project.runtimeJar.origin.empty() ? "zpack: the launcher's runtime"
+                                                               : project.runtimeJar.origin;
+  addIncludedFile(
+      project, {std::string(kRuntimeJarName), project.runtimeJar.source.value_or(defaultRuntimeJar),
+                origin, std::nullopt});
+  return !project.runtimeJar.source;
+}
+
+// The included files' bytes, in the block's order, and their total in `includedBytes`. A file
+// that cannot be read is reported with where its relative path was taken from, and the runtime
+// beside zpack (`lastIsDefaultRuntimeJar`) with how to name another.
+std::optional<std::vector<std::string>> readIncludedFiles(const Project& project,
+                                                          bool lastIsDefaultRuntimeJar,
+                                                          size_t& includedBytes,
+                                                          std::ostream& err) {
+  std::vector<std::string> fileData;
+  includedBytes = 0;
+  for (const IncludedSource& file : project.files) {
+    std::string error;
+    auto data = readFile(file.source, kMaxExecutableBytes - includedBytes, error);
+    if (!data) {
+      err << file.origin << ": " << error;
+      std::error_code ec;
+      if (file.resolvedAgainst && !fs::exists(file.source, ec)) {
+        err << " (a relative path is taken against the project file's directory, "
+            << displayPath(fs::absolute(*file.resolvedAgainst, ec).lexically_normal()) << ")";
+      }
+      err << "\n";
+      if (lastIsDefaultRuntimeJar && &file == &project.files.back()) {
+        err << "zpack: (the launcher's Java side, which every zarvo executable needs, is "
+               "zarvo-runtime.jar beside zpack; give its path with runtime_jar = \"...\" in "
+               "[launcher], or set runtime_jar = false there when the class path brings it)\n";
+      }
+      return std::nullopt;
+    }
+    includedBytes += data->size();
+    fileData.push_back(std::move(*data));
+  }
+  return fileData;
 }
 
 // The stub's version resource names the application. A stub without one (an older or another
@@ -75,119 +133,15 @@ void setProductIdentity(Project& project, const fs::path& output) {
     project.block.records[zarvo::key::kProductUpgradeCode] = project.msi->upgradeCode;
 }
 
-}  // namespace
-
-std::optional<std::string> assembleExecutable(std::string_view stubImage,
-                                              const BlockContent& content,
-                                              std::span<const std::string> fileData,
-                                              std::string& error, bool* sectionNamesLost) {
-  auto stub = trimStub(stubImage, error);
-  if (!stub) return std::nullopt;
-  if (sectionNamesLost) *sectionNamesLost = stub->sectionNamesLost;
-  size_t total = stub->image.size();
-  for (const std::string& data : fileData) total += data.size();
-  if (total > kMaxExecutableBytes) {
-    error =
-        "the executable would exceed 2 GiB; the launcher reads its own file with 32-bit "
-        "offsets";
-    return std::nullopt;
-  }
-  std::string image = std::move(stub->image);
-  image += encodeBlock(content, fileData);
-  if (image.size() > kMaxExecutableBytes) {
-    error =
-        "the executable would exceed 2 GiB; the launcher reads its own file with 32-bit "
-        "offsets";
-    return std::nullopt;
-  }
-  writeImageChecksum(image);
-  return image;
-}
-
-namespace {
-
-std::optional<Project> loadProject(const fs::path& path, std::ostream& err) {
+std::optional<std::string> assemble(const fs::path& stubPath, std::string_view stubImage,
+                                    const Project& project,
+                                    const std::vector<std::string>& fileData, std::ostream& err) {
   std::string error;
-  auto text = readFile(path, kMaxProjectBytes, error);
-  if (!text) {
-    err << "zpack: " << error << "\n";
-    return std::nullopt;
-  }
-  std::vector<std::string> errors;
-  auto project = parseProject(*text, displayPath(path), path.parent_path(), errors);
-  for (const std::string& e : errors) err << e << "\n";
-  return project;
-}
-
-// -o, else the project's `output`, else the project's name with .exe beside it.
-fs::path outputOf(const PackRequest& request, const Project& project) {
-  if (request.output) return *request.output;
-  return project.output.value_or(request.project.parent_path() /
-                                 request.project.stem().concat(".exe"));
-}
-
-}  // namespace
-
-int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
-  std::string error;
-  auto project = loadProject(request.project, err);
-  if (!project) return 1;
-
-  fs::path stubPath = request.stub ? *request.stub : project->stub.value_or(request.defaultStub);
-  auto stubImage = readFile(stubPath, kMaxExecutableBytes, error);
-  if (!stubImage) {
-    err << "zpack: stub " << error << "\n";
-    if (!request.stub && !project->stub) {
-      err << "zpack: (the default stub is launcher.exe beside zpack; give another with --stub "
-             "or stub = \"...\" in the project)\n";
-    }
-    return 1;
-  }
-
-  // The launcher's Java runtime goes last, after the project's own files.
-  const bool defaultRuntimeJar = project->runtimeJar.add && !project->runtimeJar.source;
-  if (project->runtimeJar.add) {
-    const std::string origin = project->runtimeJar.origin.empty() ? "zpack: the launcher's runtime"
-                                                                  : project->runtimeJar.origin;
-    addIncludedFile(*project, {std::string(kRuntimeJarName),
-                               project->runtimeJar.source.value_or(request.defaultRuntimeJar),
-                               origin, std::nullopt});
-  }
-
-  std::vector<std::string> fileData;
-  size_t includedBytes = 0;
-  for (const IncludedSource& file : project->files) {
-    auto data = readFile(file.source, kMaxExecutableBytes - includedBytes, error);
-    if (!data) {
-      err << file.origin << ": " << error;
-      std::error_code ec;
-      if (file.resolvedAgainst && !fs::exists(file.source, ec)) {
-        err << " (a relative path is taken against the project file's directory, "
-            << displayPath(fs::absolute(*file.resolvedAgainst, ec).lexically_normal()) << ")";
-      }
-      err << "\n";
-      if (defaultRuntimeJar && &file == &project->files.back()) {
-        err << "zpack: (the launcher's Java side, which every zarvo executable needs, is "
-               "zarvo-runtime.jar beside zpack; give its path with runtime_jar = \"...\" in "
-               "[launcher], or set runtime_jar = false there when the class path brings it)\n";
-      }
-      return 1;
-    }
-    includedBytes += data->size();
-    fileData.push_back(std::move(*data));
-  }
-
-  const fs::path output = outputOf(request, *project);
-  if (!writeProductInfo(*stubImage, project->product, output, err)) return 1;
-  setProductIdentity(*project, output);
-  const bool msi = project->msi && !request.withoutMsi;
-  if (msi && !checkMsiInputs(*project, output, request.msiActions, err)) return 1;
-
   bool sectionNamesLost = false;
-  auto image = assembleExecutable(*stubImage, project->block, fileData, error, &sectionNamesLost);
+  auto image = assembleExecutable(stubImage, project.block, fileData, error, &sectionNamesLost);
   if (!image) {
     err << "zpack: " << displayPath(stubPath) << ": " << error << "\n";
-    return 1;
+    return std::nullopt;
   }
   if (sectionNamesLost) {
     err << "zpack: note: " << displayPath(stubPath)
@@ -195,29 +149,63 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
            "point into it; Windows runs the output, but tools such as objdump no longer read it. "
            "Strip the stub (link with -s) to avoid this.\n";
   }
+  return image;
+}
 
-  // Packing over the stub or the project would work (both are read by now) but destroy an
-  // input; a second run would then fail or pack a packed file.
-  for (const fs::path& input : {stubPath, request.project}) {
+// Packing over the stub or the project would work (both are read by now) but destroy an input;
+// a second run would then fail or pack a packed file.
+bool overwritesAnInput(const fs::path& output, std::initializer_list<fs::path> inputs,
+                       std::ostream& err) {
+  for (const fs::path& input : inputs) {
     std::error_code ec;
     if (fs::equivalent(output, input, ec)) {
       err << "zpack: " << displayPath(output) << ": refusing to overwrite an input of this run\n";
-      return 1;
+      return true;
     }
   }
+  return false;
+}
+
+void reportWritten(std::ostream& out, const Project& project, const fs::path& output,
+                   size_t imageBytes, size_t includedBytes) {
+  out << "zpack: wrote " << displayPath(output) << " (" << imageBytes
+      << " bytes: " << project.block.records.size() << " settings, "
+      << project.block.messages.size() << " messages, " << project.block.languageTables.size()
+      << " language tables, " << project.files.size()
+      << (project.files.size() == 1 ? " included file of " : " included files of ") << includedBytes
+      << " bytes";
+  if (project.runtimeJar.add)
+    out << ", the launcher's runtime " << kRuntimeJarName << " among them";
+  out << ")\n";
+}
+
+}  // namespace
+
+int runPack(const PackRequest& request, std::ostream& out, std::ostream& err) {
+  auto project = loadProject(request.project, err);
+  if (!project) return 1;
+  const fs::path stubPath = stubOf(request, *project);
+  auto stubImage = readStub(stubPath, request, *project, err);
+  if (!stubImage) return 1;
+  const bool defaultRuntimeJar = addRuntimeJar(*project, request.defaultRuntimeJar);
+  size_t includedBytes = 0;
+  auto fileData = readIncludedFiles(*project, defaultRuntimeJar, includedBytes, err);
+  if (!fileData) return 1;
+
+  const fs::path output = outputOf(request, *project);
+  if (!writeProductInfo(*stubImage, project->product, output, err)) return 1;
+  setProductIdentity(*project, output);
+  const bool msi = project->msi && !request.withoutMsi;
+  if (msi && !checkMsiInputs(*project, output, request.msiActions, err)) return 1;
+
+  auto image = assemble(stubPath, *stubImage, *project, *fileData, err);
+  if (!image || overwritesAnInput(output, {stubPath, request.project}, err)) return 1;
+  std::string error;
   if (!writeFileAtomically(output, *image, error)) {
     err << "zpack: " << error << "\n";
     return 1;
   }
-  out << "zpack: wrote " << displayPath(output) << " (" << image->size()
-      << " bytes: " << project->block.records.size() << " settings, "
-      << project->block.messages.size() << " messages, " << project->block.languageTables.size()
-      << " language tables, " << project->files.size()
-      << (project->files.size() == 1 ? " included file of " : " included files of ")
-      << includedBytes << " bytes";
-  if (project->runtimeJar.add)
-    out << ", the launcher's runtime " << kRuntimeJarName << " among them";
-  out << ")\n";
+  reportWritten(out, *project, output, image->size(), includedBytes);
   if (msi && !writeMsi(*project, output, request.msiActions, out, err)) return 1;
   return 0;
 }
@@ -239,69 +227,6 @@ int runMsi(const PackRequest& request, std::ostream& out, std::ostream& err) {
     return 1;
   }
   return writeMsi(*project, executable, request.msiActions, out, err) ? 0 : 1;
-}
-
-int runDump(const fs::path& executable, std::ostream& out, std::ostream& err) {
-  std::string error;
-  auto image = readFile(executable, kMaxExecutableBytes, error);
-  if (!image) {
-    err << "zpack: " << error << "\n";
-    return 1;
-  }
-  auto offset = findBlockOffset(*image, error);
-  std::optional<DecodedBlock> block;
-  if (offset) block = decodeBlock(*image, *offset, error);
-  if (!block) {
-    err << "zpack: " << displayPath(executable) << ": " << error << "\n";
-    return 1;
-  }
-
-  out << displayPath(executable) << "\n";
-  out << "ConfigBlock at offset " << block->offset << " (" << hexText(block->offset)
-      << "), block length " << block->blockLength;
-  if (block->blockLength != static_cast<int64_t>(block->actualBlockLength)) {
-    out << " (inconsistent: the tables take " << block->actualBlockLength << ")";
-  }
-  out << "\n";
-  printProductInfo(out, *image);
-  out << "\nrecords (" << block->records.size() << "):\n";
-  for (const DecodedRecord& r : block->records) printRecord(out, r);
-  out << "\nmessages (" << block->messages.size() << "):\n";
-  for (const DecodedText& m : block->messages) printText(out, m, "  ");
-  out << "\nlanguage tables (" << block->languageTables.size() << "):\n";
-  for (const DecodedTable& t : block->languageTables) {
-    out << "  " << quoteForDisplay(latin1ToUtf8(t.prefix)) << " (" << t.entries.size()
-        << " entries):\n";
-    for (const DecodedText& e : t.entries) printText(out, e, "    ");
-  }
-  out << "\nincluded files (" << block->files.size() << "):\n";
-  for (const DecodedFile& f : block->files) {
-    out << "  " << latin1ToUtf8(f.name) << "  " << f.size << " bytes\n";
-  }
-  if (block->declaredFileCount > 0 &&
-      static_cast<size_t>(block->declaredFileCount) != block->namedFileCount) {
-    out << "  (key 2002 counts " << block->declaredFileCount << " files, key 2003 names "
-        << block->namedFileCount << "; the launcher extracts the smaller number)\n";
-  }
-  out << "\ntrailer: " << (block->trailerPresent ? "present" : "missing") << "\n";
-  // A signed executable ends with its certificate table, after zero bytes that align it to
-  // kCertificateTableAlignment.
-  size_t further = block->bytesAfter;
-  const size_t dataEnd = image->size() - block->bytesAfter;
-  auto signature = findCertificateTable(*image);
-  if (signature && signature->offset < dataEnd) signature.reset();  // overlaps the block
-  if (signature) {
-    const std::string_view gap(image->data() + dataEnd, signature->offset - dataEnd);
-    const bool padding = gap.size() < kCertificateTableAlignment &&
-                         gap.find_first_not_of('\0') == std::string_view::npos;
-    further = padding ? 0 : gap.size();
-  }
-  if (further != 0) out << further << " further bytes follow\n";
-  if (signature) {
-    out << "signature: certificate table of " << signature->size << " bytes at offset "
-        << signature->offset << "\n";
-  }
-  return 0;
 }
 
 }  // namespace zpack

@@ -1,15 +1,11 @@
-// The two things zpack does: pack a project into an executable, and show what an executable
-// carries. Both report to the given streams and return the process exit code (0 or 1).
+// "zpack PROJECT.toml" packs a project into an executable (and, with [msi], its package);
+// "zpack msi PROJECT.toml" packages an executable packed (and signed) before. Both report to the
+// given streams and return the process exit code (0 or 1).
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <span>
-#include <string>
-#include <string_view>
-
-#include "block/block_codec.h"
 
 namespace zpack {
 
@@ -28,14 +24,5 @@ int runPack(const PackRequest& request, std::ostream& out, std::ostream& err);
 // The Windows Installer package of an executable packed before (and signed since): the project's
 // [msi] with the executable named by -o, the project's `output` or its default.
 int runMsi(const PackRequest& request, std::ostream& out, std::ostream& err);
-
-int runDump(const std::filesystem::path& executable, std::ostream& out, std::ostream& err);
-
-// The output executable: the stub trimmed to the end of its last section, then the block with
-// the included files and the trailer. `sectionNamesLost` reports what trimStub found.
-std::optional<std::string> assembleExecutable(std::string_view stubImage,
-                                              const BlockContent& content,
-                                              std::span<const std::string> fileData,
-                                              std::string& error, bool* sectionNamesLost = nullptr);
 
 }  // namespace zpack

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "block/block_codec.h"
+#include "dump_command.h"
 #include "exe/pe_stub.h"
 #include "file_io.h"
 #include "test_support.h"
