@@ -22,6 +22,13 @@ void putUtf16(std::string& out, std::u16string_view text) {
   for (char16_t unit : text) putLittleEndian(out, unit, 2);
 }
 
+// What ends the included files: the trailer, then zero bytes.
+std::string trailerBytes() {
+  std::string bytes(reinterpret_cast<const char*>(zarvo::kTrailer), sizeof zarvo::kTrailer);
+  bytes.append(static_cast<size_t>(zarvo::kTrailerZeroBytes), '\0');
+  return bytes;
+}
+
 std::string truncated(std::string_view what, size_t at) {
   return "truncated or damaged block: " + std::string(what) + " at offset " + std::to_string(at) +
          " runs past the end of the file";
@@ -94,6 +101,109 @@ std::optional<std::vector<DecodedText>> readTexts(ByteReader& in, std::string_vi
   return texts;
 }
 
+// The magic, eight bytes the launcher skips, and the block length as stored.
+bool readHead(ByteReader& in, DecodedBlock& block, std::string& error) {
+  auto magic = in.u32();
+  if (!magic) {
+    error = in.remaining() == 0 ? "no ConfigBlock: nothing follows the last section"
+                                : truncated("magic", block.offset);
+    return false;
+  }
+  if (*magic != zarvo::kBlockMagic) {
+    error = "no ConfigBlock at offset " + std::to_string(block.offset) + " (wrong magic)";
+    return false;
+  }
+  if (!in.skip(8)) {
+    error = truncated("block head", in.position());
+    return false;
+  }
+  auto blockLength = in.i64();
+  if (!blockLength) {
+    error = truncated("block length", in.position());
+    return false;
+  }
+  block.blockLength = *blockLength;
+  return true;
+}
+
+// The records, the messages and the language tables, in that order.
+bool readTables(ByteReader& in, DecodedBlock& block, std::string& error) {
+  auto recordCount = readCount(in, "record count", error);
+  if (!recordCount) return false;
+  for (int32_t i = 0; i < *recordCount; ++i) {
+    size_t at = in.position();
+    auto id = in.i32();
+    if (!id) {
+      error = truncated("record id", at);
+      return false;
+    }
+    auto value = readBytes(in, "record " + std::to_string(*id), error);
+    if (!value) return false;
+    block.records.push_back({*id, std::move(*value)});
+  }
+
+  auto messages = readTexts(in, "message", error);
+  if (!messages) return false;
+  block.messages = std::move(*messages);
+
+  auto tableCount = readCount(in, "language table count", error);
+  if (!tableCount) return false;
+  for (int32_t i = 0; i < *tableCount; ++i) {
+    auto prefix = readBytes(in, "language table prefix", error);
+    if (!prefix) return false;
+    auto entries = readTexts(in, "language table entry", error);
+    if (!entries) return false;
+    block.languageTables.push_back({std::move(*prefix), std::move(*entries)});
+  }
+  return true;
+}
+
+// The included files follow the tables, as the launcher finds them: key 2002 counts them, key
+// 2003 names them, and it stops at whichever ends first. Later records replace earlier ones.
+bool readIncludedFiles(ByteReader& in, DecodedBlock& block, std::string& error) {
+  std::string_view count;
+  std::string_view names;
+  for (const DecodedRecord& r : block.records) {
+    if (r.id == zarvo::key::kIncludedFileCount) count = r.value;
+    if (r.id == zarvo::key::kIncludedFileNames) names = r.value;
+  }
+  block.declaredFileCount = readConfigInt(count);
+  std::vector<std::string> fileNames = zarvo::splitIncludedNames(names);
+  block.namedFileCount = fileNames.size();
+  for (size_t i = 0; i < fileNames.size() && static_cast<int64_t>(i) < block.declaredFileCount;
+       ++i) {
+    size_t at = in.position();
+    auto length = in.i64();
+    if (!length) {
+      error = truncated("length of included file " + fileNames[i], at);
+      return false;
+    }
+    if (*length < 0) {
+      error = "damaged block: included file " + fileNames[i] + " has the negative length " +
+              std::to_string(*length);
+      return false;
+    }
+    if (static_cast<uint64_t>(*length) > in.remaining()) {
+      error = truncated(
+          "included file " + fileNames[i] + " (" + std::to_string(*length) + " bytes)", at);
+      return false;
+    }
+    size_t size = static_cast<size_t>(*length);
+    block.files.push_back({std::move(fileNames[i]), in.position(), size});
+    in.skip(size);
+  }
+  return true;
+}
+
+// The trailer after the files; bytes that are not one are left to count as bytes after.
+void readTrailer(ByteReader& in, std::string_view image, DecodedBlock& block) {
+  const std::string expected = trailerBytes();
+  auto trailer = in.bytes(expected.size());
+  if (!trailer) return;
+  block.trailerPresent = *trailer == expected;
+  if (!block.trailerPresent) in = ByteReader(image, in.position() - trailer->size());
+}
+
 }  // namespace
 
 std::string encodeBlock(const BlockContent& content, std::span<const std::string> fileData) {
@@ -129,8 +239,7 @@ std::string encodeBlock(const BlockContent& content, std::span<const std::string
     putI64(out, static_cast<int64_t>(data.size()));
     for (char c : data) out.push_back(static_cast<char>(c ^ zarvo::kIncludedFileMask));
   }
-  out.append(reinterpret_cast<const char*>(zarvo::kTrailer), sizeof zarvo::kTrailer);
-  out.append(static_cast<size_t>(zarvo::kTrailerZeroBytes), '\0');
+  out += trailerBytes();
   return out;
 }
 
@@ -142,98 +251,10 @@ std::optional<DecodedBlock> decodeBlock(std::string_view image, size_t offset, s
   ByteReader in(image, offset);
   DecodedBlock block;
   block.offset = offset;
-
-  auto magic = in.u32();
-  if (!magic) {
-    error = offset == image.size() ? "no ConfigBlock: nothing follows the last section"
-                                   : truncated("magic", offset);
-    return std::nullopt;
-  }
-  if (*magic != zarvo::kBlockMagic) {
-    error = "no ConfigBlock at offset " + std::to_string(offset) + " (wrong magic)";
-    return std::nullopt;
-  }
-  if (!in.skip(8)) {
-    error = truncated("block head", in.position());
-    return std::nullopt;
-  }
-  auto blockLength = in.i64();
-  if (!blockLength) {
-    error = truncated("block length", in.position());
-    return std::nullopt;
-  }
-  block.blockLength = *blockLength;
-
-  auto recordCount = readCount(in, "record count", error);
-  if (!recordCount) return std::nullopt;
-  for (int32_t i = 0; i < *recordCount; ++i) {
-    size_t at = in.position();
-    auto id = in.i32();
-    if (!id) {
-      error = truncated("record id", at);
-      return std::nullopt;
-    }
-    auto value = readBytes(in, "record " + std::to_string(*id), error);
-    if (!value) return std::nullopt;
-    block.records.push_back({*id, std::move(*value)});
-  }
-
-  auto messages = readTexts(in, "message", error);
-  if (!messages) return std::nullopt;
-  block.messages = std::move(*messages);
-
-  auto tableCount = readCount(in, "language table count", error);
-  if (!tableCount) return std::nullopt;
-  for (int32_t i = 0; i < *tableCount; ++i) {
-    auto prefix = readBytes(in, "language table prefix", error);
-    if (!prefix) return std::nullopt;
-    auto entries = readTexts(in, "language table entry", error);
-    if (!entries) return std::nullopt;
-    block.languageTables.push_back({std::move(*prefix), std::move(*entries)});
-  }
+  if (!readHead(in, block, error) || !readTables(in, block, error)) return std::nullopt;
   block.actualBlockLength = in.position() - offset - kBlockLengthOffset;
-
-  // The included files follow, as the launcher finds them: key 2002 counts them, key 2003 names
-  // them, and it stops at whichever ends first. Later records replace earlier ones.
-  std::string_view count;
-  std::string_view names;
-  for (const DecodedRecord& r : block.records) {
-    if (r.id == zarvo::key::kIncludedFileCount) count = r.value;
-    if (r.id == zarvo::key::kIncludedFileNames) names = r.value;
-  }
-  block.declaredFileCount = readConfigInt(count);
-  std::vector<std::string> fileNames = zarvo::splitIncludedNames(names);
-  block.namedFileCount = fileNames.size();
-  for (size_t i = 0; i < fileNames.size() && static_cast<int64_t>(i) < block.declaredFileCount;
-       ++i) {
-    size_t at = in.position();
-    auto length = in.i64();
-    if (!length) {
-      error = truncated("length of included file " + fileNames[i], at);
-      return std::nullopt;
-    }
-    if (*length < 0) {
-      error = "damaged block: included file " + fileNames[i] + " has the negative length " +
-              std::to_string(*length);
-      return std::nullopt;
-    }
-    if (static_cast<uint64_t>(*length) > in.remaining()) {
-      error = truncated(
-          "included file " + fileNames[i] + " (" + std::to_string(*length) + " bytes)", at);
-      return std::nullopt;
-    }
-    size_t size = static_cast<size_t>(*length);
-    block.files.push_back({std::move(fileNames[i]), in.position(), size});
-    in.skip(size);
-  }
-
-  auto trailer = in.bytes(sizeof zarvo::kTrailer + zarvo::kTrailerZeroBytes);
-  if (trailer) {
-    std::string expected(reinterpret_cast<const char*>(zarvo::kTrailer), sizeof zarvo::kTrailer);
-    expected.append(static_cast<size_t>(zarvo::kTrailerZeroBytes), '\0');
-    block.trailerPresent = *trailer == expected;
-    if (!block.trailerPresent) in = ByteReader(image, in.position() - trailer->size());
-  }
+  if (!readIncludedFiles(in, block, error)) return std::nullopt;
+  readTrailer(in, image, block);
   block.bytesAfter = in.remaining();
   return block;
 }
