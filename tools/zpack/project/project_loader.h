@@ -126,6 +126,16 @@ class Loader {
   // project_product.cpp, project_msi.cpp
   void loadProduct();
   void loadMsi();
+  std::string msiUpgradeCode(const toml::table& msi, uint32_t line);
+  struct MsiPath {
+    std::string text;    // as written
+    std::string inside;  // '/' separated, below the executable's directory
+    std::string origin;  // "app.toml:12: msi.include[0]"
+  };
+  std::vector<MsiPath> msiPaths(const toml::table& msi, std::string_view key,
+                                std::string_view expected);
+  void checkProductForMsi(uint32_t line);
+  void checkServiceNameForMsi();
 
   std::string file_;
   fs::path projectDir_;
