@@ -9,6 +9,7 @@
 #include "block/text_codec.h"
 #include "config/keys.h"
 #include "file_io.h"
+#include "msi/install_sequence.h"
 #include "msi/msi_layout.h"
 #include "msi/msi_source.h"
 
@@ -166,7 +167,7 @@ bool buildWithWixl(const fs::path& directory, const WixSource& source, const std
           " WHERE Action = '" + kBringBackAction + "'",
       "-q",
       "UPDATE InstallExecuteSequence SET Sequence = " +
-          std::to_string(kRemoveExistingProductsSequence) +
+          std::to_string(install_sequence::kRemoveExistingProducts) +
           " WHERE Action = 'RemoveExistingProducts'"};
   // Appended piece by piece: GCC 12 warns falsely about long chains of operator+ at -O3.
   std::string action = "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('";
@@ -175,7 +176,7 @@ bool buildWithWixl(const fs::path& directory, const WixSource& source, const std
   std::string sequence =
       "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('";
   sequence.append(kRefuseInstallDirAction).append("', '").append(kRefuseInstallDirCondition);
-  sequence.append("', ").append(std::to_string(kRefuseInstallDirSequence)).append(")");
+  sequence.append("', ").append(std::to_string(install_sequence::kRefuseInstallDir)).append(")");
   mends.insert(mends.end(), {"-q", action, "-q", sequence});
   for (const std::string& component : source.configComponents) {
     mends.insert(mends.end(), {"-q", "UPDATE Component SET Attributes = " +

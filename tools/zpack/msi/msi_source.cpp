@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "msi/install_sequence.h"
 #include "msi/name_guid.h"
 #include "msi_actions/installed_version_record.h"
 
@@ -148,19 +149,187 @@ Tree treeOf(const std::vector<std::string>& files) {
   return root;
 }
 
+// An attribute of an element; its value is escaped when written.
+struct Attribute {
+  std::string_view name;
+  std::string_view value;
+};
+
+// The custom actions that run the executable's own service commands, and when they run: at an
+// install (not a repair or a removal), and at an uninstall.
+constexpr const char* kInstallServiceAction = "InstallService";
+constexpr const char* kStartServiceAction = "StartService";
+constexpr const char* kUninstallServiceAction = "UninstallService";
+constexpr const char* kInstallCondition = "NOT Installed";
+
+// The functions of zarvo-msi-actions.dll, in the order their data is set, with how each runs:
+// the rollback's failures are logged and the rollback goes on; so is the end of an uninstall,
+// which only drops the copy.
+struct DllAction {
+  const char* id;
+  std::string_view execute;
+  std::string_view result;
+};
+constexpr DllAction kInstalledVersionActions[] = {
+    {kBringBackAction, "rollback", "ignore"},
+    {kSetAsideAction, "deferred", "check"},
+    {kEndUpgradeAction, "deferred", "check"},
+    {kEndRemovalAction, "deferred", "ignore"},
+};
+
 class Writer {
  public:
-  std::string text;
-  std::vector<std::string> components;
-  std::vector<std::string> configComponents;
-  std::set<std::string> configFiles;
-  std::string upgradeCode;
-  bool forWixl = false;
+  Writer(const PackageDescription& package, bool forWixl)
+      : package_(package),
+        forWixl_(forWixl),
+        configFiles_(package.configFiles.begin(), package.configFiles.end()) {}
 
+  std::string text;
+  std::vector<std::string> configComponents;
+
+  // The XML declaration, and a comment that says how to build the package on Windows.
+  void prologue() {
+    const std::string stem = escaped(package_.executable.substr(0, package_.executable.rfind('.')));
+    line(0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    line(0, join({"<!-- Written by zpack, which builds it with wixl. With the WiX Toolset 3 on "
+                  "Windows, in this directory: candle -arch x64 ",
+                  stem, ".wxs && light -out ", stem, ".msi ", stem, ".wixobj (docs/msi.md) -->"}));
+  }
+
+  // A per-machine package of the product, which upgrades an earlier version.
+  void packageAndUpgrade() {
+    empty(2, "Package",
+          {{"InstallerVersion", "500"},
+           {"Compressed", "yes"},
+           {"InstallScope", "perMachine"},
+           {"Description", package_.productName}});
+    // wixl knows no Schedule: msi_package.cpp places the removal itself.
+    std::vector<Attribute> upgrade = {
+        {"DowngradeErrorMessage", "A newer version of [ProductName] is already installed."}};
+    if (!forWixl_) upgrade.insert(upgrade.begin(), {"Schedule", "afterInstallExecute"});
+    empty(2, "MajorUpgrade", upgrade);
+    empty(2, "MediaTemplate", {{"EmbedCab", "yes"}});
+  }
+
+  // The executable and the files beside it under Program Files\<product>, one feature of all.
+  void files() {
+    open(2, "Directory", {{"Id", "TARGETDIR"}, {"Name", "SourceDir"}});
+    open(3, "Directory", {{"Id", "ProgramFiles64Folder"}});
+    open(4, "Directory", {{"Id", "INSTALLDIR"}, {"Name", package_.productName}});
+    file(5, "ServiceExecutable", package_.executable);
+    contents(5, treeOf(package_.files));
+    close(4, "Directory");
+    close(3, "Directory");
+    close(2, "Directory");
+    open(2, "Feature", {{"Id", "Complete"}, {"Level", "1"}});
+    for (const std::string& id : components_) empty(3, "ComponentRef", {{"Id", id}});
+    close(2, "Feature");
+  }
+
+  // The service is registered by the executable itself, as "App.exe /install" registers it:
+  // every option of [service], which the package's own service tables cannot all express.
+  void serviceActions() {
+    serviceAction(kInstallServiceAction, "/install", "deferred", "check");
+    serviceAction(kUndoInstallAction, "/uninstall", "rollback", "ignore");
+    if (package_.startService) serviceAction(kStartServiceAction, "/start", "deferred", "check");
+    // An uninstall goes on when the service is gone already (removed by hand).
+    serviceAction(kUninstallServiceAction, "/uninstall", "deferred", "ignore");
+    // wixl knows no error actions: msi_package.cpp adds this one to the package it builds.
+    if (!forWixl_) {
+      empty(2, "CustomAction",
+            {{"Id", kRefuseInstallDirAction}, {"Error", kRefuseInstallDirMessage}});
+    }
+  }
+
+  // The earlier version during an upgrade: set aside before the first file is replaced, brought
+  // back by a rollback, and after its removal the service made sure of and the copy dropped
+  // (zarvo-msi-actions.dll). Each reads what it works on from the property of its own name.
+  void installedVersionActions() {
+    empty(2, "Binary", {{"Id", kMsiActionsBinary}, {"SourceFile", package_.msiActions}});
+    const std::string data = earlierVersionData(package_);
+    for (const DllAction& action : kInstalledVersionActions) {
+      empty(2, "CustomAction",
+            {{"Id", action.id},
+             {"BinaryKey", kMsiActionsBinary},
+             {"DllEntry", action.id},
+             {"Execute", action.execute},
+             {"Impersonate", "no"},
+             {"Return", action.result}});
+      empty(
+          2, "CustomAction",
+          {{"Id", join({action.id, kActionDataSuffix})}, {"Property", action.id}, {"Value", data}});
+    }
+  }
+
+  // Every action at its place of install_sequence.h, in the order they run.
+  void installSequence() {
+    namespace at = install_sequence;
+    open(2, "InstallExecuteSequence");
+    if (!forWixl_) {
+      custom(kRefuseInstallDirAction, at::kRefuseInstallDir, kRefuseInstallDirCondition);
+    }
+    int dataSequence = at::kActionData;
+    for (const DllAction& action : kInstalledVersionActions) {
+      custom(join({action.id, kActionDataSuffix}), dataSequence++, kUpgradeOrRemovalCondition);
+    }
+    custom(kBringBackAction, at::kBringBackInstalledVersion, kUpgradeOrRemovalCondition);
+    custom(kSetAsideAction, at::kSetInstalledVersionAside, kUpgradeOrRemovalCondition);
+    custom(kUninstallServiceAction, at::kUninstallService, kRemovalCondition);
+    custom(kInstallServiceAction, at::kInstallService, kInstallCondition);
+    custom(kUndoInstallAction, at::kUndoInstallService, kInstallCondition);
+    if (package_.startService) custom(kStartServiceAction, at::kStartService, kInstallCondition);
+    empty(3, "InstallExecute", {{"Sequence", std::to_string(at::kInstallExecute)}});
+    int registration = at::kProductRegistration;
+    for (const char* step : at::kProductRegistrationSteps) {
+      empty(3, step, {{"Sequence", std::to_string(registration++)}});
+    }
+    custom(kEndUpgradeAction, at::kEndUpgrade, kUpgradeCondition);
+    custom(kEndRemovalAction, at::kEndRemoval, kRemovalCondition);
+    close(2, "InstallExecuteSequence");
+  }
+
+  // <name a="v" ...>, its content and close() to follow.
+  void open(int depth, std::string_view name, const std::vector<Attribute>& attributes = {}) {
+    line(depth, join({"<", name, attributeText(attributes), ">"}));
+  }
+  void close(int depth, std::string_view name) { line(depth, join({"</", name, ">"})); }
+
+ private:
   void line(int depth, std::string_view content) {
     text.append(static_cast<size_t>(depth) * 2, ' ');
     text += content;
     text += '\n';
+  }
+
+  static std::string attributeText(const std::vector<Attribute>& attributes) {
+    std::string out;
+    for (const Attribute& a : attributes) {
+      out.append(" ").append(a.name).append("=\"").append(escaped(a.value)).append("\"");
+    }
+    return out;
+  }
+
+  // <name a="v" ... />
+  void empty(int depth, std::string_view name, const std::vector<Attribute>& attributes) {
+    line(depth, join({"<", name, attributeText(attributes), " />"}));
+  }
+
+  void serviceAction(std::string_view id, std::string_view command, std::string_view execute,
+                     std::string_view result) {
+    empty(2, "CustomAction",
+          {{"Id", id},
+           {"FileKey", "ServiceExecutable"},
+           {"ExeCommand", command},
+           {"Execute", execute},
+           {"Impersonate", "no"},
+           {"Return", result}});
+  }
+
+  // <Custom Action="id" Sequence="n">condition</Custom>
+  void custom(std::string_view id, int sequence, std::string_view condition) {
+    line(3,
+         join({"<Custom", attributeText({{"Action", id}, {"Sequence", std::to_string(sequence)}}),
+               ">", escaped(condition), "</Custom>"}));
   }
 
   // One component per file, each the file's key path: Windows Installer then tracks every file
@@ -168,16 +337,20 @@ class Writer {
   // the product's upgrade code and the file's path, the same in every version: the earlier
   // version, removed after the new one is installed, then leaves the files the two share.
   void file(int depth, const std::string& id, const std::string& source) {
-    components.push_back(id);
-    const bool config = configFiles.count(source) != 0;
-    if (config) configComponents.push_back(id);
-    const std::string_view keep =
-        config && !forWixl ? " NeverOverwrite=\"yes\" Permanent=\"yes\"" : "";
-    line(depth, join({"<Component Id=\"", id, "\" Guid=\"", componentGuid(upgradeCode, source),
-                      "\" Win64=\"yes\"", keep, ">"}));
-    line(depth + 1,
-         join({"<File Id=\"", id, "\" Source=\"", escaped(source), "\" KeyPath=\"yes\" />"}));
-    line(depth, "</Component>");
+    components_.push_back(id);
+    const std::string guid = componentGuid(package_.upgradeCode, source);
+    std::vector<Attribute> component = {{"Id", id}, {"Guid", guid}, {"Win64", "yes"}};
+    if (configFiles_.count(source) != 0) {
+      configComponents.push_back(id);
+      // The customer's file: never overwritten, kept at uninstall. wixl ignores both (it would
+      // warn of each); msi_package.cpp writes them into the package it builds.
+      if (!forWixl_) {
+        component.insert(component.end(), {{"NeverOverwrite", "yes"}, {"Permanent", "yes"}});
+      }
+    }
+    open(depth, "Component", component);
+    empty(depth + 1, "File", {{"Id", id}, {"Source", source}, {"KeyPath", "yes"}});
+    close(depth, "Component");
   }
 
   void contents(int depth, const Tree& tree) {
@@ -185,14 +358,17 @@ class Writer {
       file(depth, join({"f", std::to_string(++files_)}), path);
     }
     for (const auto& [name, subtree] : tree.directories) {
-      line(depth, join({"<Directory Id=\"d", std::to_string(++directories_), "\" Name=\"",
-                        escaped(name), "\">"}));
+      open(depth, "Directory",
+           {{"Id", join({"d", std::to_string(++directories_)})}, {"Name", name}});
       contents(depth + 1, subtree);
-      line(depth, "</Directory>");
+      close(depth, "Directory");
     }
   }
 
- private:
+  const PackageDescription& package_;
+  const bool forWixl_;
+  const std::set<std::string> configFiles_;
+  std::vector<std::string> components_;
   int files_ = 0;
   int directories_ = 0;
 };
@@ -200,115 +376,23 @@ class Writer {
 }  // namespace
 
 WixSource wixSource(const PackageDescription& package, bool forWixl) {
-  Writer w;
-  w.forWixl = forWixl;
-  w.upgradeCode = package.upgradeCode;
-  w.configFiles.insert(package.configFiles.begin(), package.configFiles.end());
-  const std::string stem = escaped(package.executable.substr(0, package.executable.rfind('.')));
-  const std::string product = escaped(package.productName);
-  w.line(0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-  w.line(0, join({"<!-- Written by zpack, which builds it with wixl. With the WiX Toolset 3 on "
-                  "Windows, in this directory: candle -arch x64 ",
-                  stem, ".wxs && light -out ", stem, ".msi ", stem, ".wixobj (docs/msi.md) -->"}));
-  w.line(0, "<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">");
-  w.line(1, join({"<Product Id=\"", package.productCode, "\" Name=\"", product,
-                  "\" Language=\"1033\" Version=\"", package.version, "\" Manufacturer=\"",
-                  escaped(package.manufacturer), "\" UpgradeCode=\"", package.upgradeCode, "\">"}));
-  w.line(2, join({"<Package InstallerVersion=\"500\" Compressed=\"yes\" "
-                  "InstallScope=\"perMachine\" Description=\"",
-                  product, "\" />"}));
-  // wixl knows no Schedule: msi_package.cpp places the removal itself.
-  w.line(2, join({"<MajorUpgrade ", forWixl ? "" : "Schedule=\"afterInstallExecute\" ",
-                  "DowngradeErrorMessage=\"A newer version of [ProductName] is already "
-                  "installed.\" />"}));
-  w.line(2, "<MediaTemplate EmbedCab=\"yes\" />");
-  w.line(2, "<Directory Id=\"TARGETDIR\" Name=\"SourceDir\">");
-  w.line(3, "<Directory Id=\"ProgramFiles64Folder\">");
-  w.line(4, join({"<Directory Id=\"INSTALLDIR\" Name=\"", product, "\">"}));
-  w.file(5, "ServiceExecutable", package.executable);
-  w.contents(5, treeOf(package.files));
-  w.line(4, "</Directory>");
-  w.line(3, "</Directory>");
-  w.line(2, "</Directory>");
-  w.line(2, "<Feature Id=\"Complete\" Level=\"1\">");
-  for (const std::string& id : w.components) w.line(3, join({"<ComponentRef Id=\"", id, "\" />"}));
-  w.line(2, "</Feature>");
-
-  // The service is registered by the executable itself, as "App.exe /install" registers it:
-  // every option of [service], which the package's own service tables cannot all express.
-  auto action = [&](std::string_view id, std::string_view command, std::string_view execute,
-                    std::string_view result) {
-    w.line(2, join({"<CustomAction Id=\"", id, "\" FileKey=\"ServiceExecutable\" ExeCommand=\"",
-                    command, "\" Execute=\"", execute, "\" Impersonate=\"no\" Return=\"", result,
-                    "\" />"}));
-  };
-  action("InstallService", "/install", "deferred", "check");
-  action(kUndoInstallAction, "/uninstall", "rollback", "ignore");
-  if (package.startService) action("StartService", "/start", "deferred", "check");
-  // An uninstall goes on when the service is gone already (removed by hand).
-  action("UninstallService", "/uninstall", "deferred", "ignore");
-  if (!forWixl) {
-    w.line(2, join({"<CustomAction Id=\"", kRefuseInstallDirAction, "\" Error=\"",
-                    escaped(kRefuseInstallDirMessage), "\" />"}));
-  }
-  // The earlier version during an upgrade: set aside before the first file is replaced, brought
-  // back by a rollback, and after its removal the service made sure of and the copy dropped
-  // (zarvo-msi-actions.dll). Each reads what it
-  // works on from the property of its own name.
-  w.line(2, join({"<Binary Id=\"", kMsiActionsBinary, "\" SourceFile=\"",
-                  escaped(package.msiActions), "\" />"}));
-  auto dllAction = [&](std::string_view id, std::string_view execute, std::string_view result) {
-    w.line(2, join({"<CustomAction Id=\"", id, "\" BinaryKey=\"", kMsiActionsBinary,
-                    "\" DllEntry=\"", id, "\" Execute=\"", execute,
-                    "\" Impersonate=\"no\" Return=\"", result, "\" />"}));
-    w.line(2, join({"<CustomAction Id=\"", id, kActionDataSuffix, "\" Property=\"", id,
-                    "\" Value=\"", escaped(earlierVersionData(package)), "\" />"}));
-  };
-  dllAction(kBringBackAction, "rollback", "ignore");
-  dllAction(kSetAsideAction, "deferred", "check");
-  dllAction(kEndUpgradeAction, "deferred", "check");
-  dllAction(kEndRemovalAction, "deferred", "ignore");
-
-  // Fixed places in the sequence. At an upgrade or an uninstall the installed version's service
-  // is stopped and its files copied aside before any file is replaced or removed (a running
-  // executable cannot be), with the action that brings them back armed before. The registration
-  // comes after the files, its undo after it, so that it is armed only when the registration
-  // succeeded: a failed one changed nothing, and a service of that name that belongs to another
-  // program must stay. The earlier version is removed only once everything else succeeded (after
-  // InstallExecute), and its removal leaves the service alone (UPGRADINGPRODUCTCODE) since the
-  // new version has taken it.
-  auto custom = [&](std::string_view id, int sequence, std::string_view condition) {
-    w.line(3, join({"<Custom Action=\"", id, "\" Sequence=\"", std::to_string(sequence), "\">",
-                    escaped(condition), "</Custom>"}));
-  };
-  w.line(2, "<InstallExecuteSequence>");
-  if (!forWixl) {
-    custom(kRefuseInstallDirAction, kRefuseInstallDirSequence, kRefuseInstallDirCondition);
-  }
-  int dataSequence = kActionDataSequence;
-  for (const char* id : {kBringBackAction, kSetAsideAction, kEndUpgradeAction, kEndRemovalAction}) {
-    custom(join({id, kActionDataSuffix}), dataSequence++, kUpgradeOrRemovalCondition);
-  }
-  custom(kBringBackAction, kBringBackSequence, kUpgradeOrRemovalCondition);
-  custom(kSetAsideAction, kBringBackSequence + 1, kUpgradeOrRemovalCondition);
-  custom("UninstallService", 1950, kRemovalCondition);
-  w.line(3, "<Custom Action=\"InstallService\" Sequence=\"5850\">NOT Installed</Custom>");
-  w.line(3, join({"<Custom Action=\"", kUndoInstallAction,
-                  "\" Sequence=\"5860\">NOT Installed</Custom>"}));
-  if (package.startService) {
-    w.line(3, "<Custom Action=\"StartService\" Sequence=\"5900\">NOT Installed</Custom>");
-  }
-  w.line(3,
-         join({"<InstallExecute Sequence=\"", std::to_string(kInstallExecuteSequence), "\" />"}));
-  int registration = kProductRegistrationSequence;
-  for (const char* step : kProductRegistration) {
-    w.line(3, join({"<", step, " Sequence=\"", std::to_string(registration++), "\" />"}));
-  }
-  custom(kEndUpgradeAction, kEndSequence, kUpgradeCondition);
-  custom(kEndRemovalAction, kEndSequence + 1, kRemovalCondition);
-  w.line(2, "</InstallExecuteSequence>");
-  w.line(1, "</Product>");
-  w.line(0, "</Wix>");
+  Writer w(package, forWixl);
+  w.prologue();
+  w.open(0, "Wix", {{"xmlns", "http://schemas.microsoft.com/wix/2006/wi"}});
+  w.open(1, "Product",
+         {{"Id", package.productCode},
+          {"Name", package.productName},
+          {"Language", "1033"},
+          {"Version", package.version},
+          {"Manufacturer", package.manufacturer},
+          {"UpgradeCode", package.upgradeCode}});
+  w.packageAndUpgrade();
+  w.files();
+  w.serviceActions();
+  w.installedVersionActions();
+  w.installSequence();
+  w.close(1, "Product");
+  w.close(0, "Wix");
   return {w.text, w.configComponents};
 }
 

@@ -1,6 +1,7 @@
 // The WiX source of the Windows Installer package: the executable and the files beside it under
 // Program Files\<product>, and custom actions that run the executable's own service commands
-// (docs/msi.md says why). wixl builds it on Linux, the WiX Toolset on Windows.
+// (docs/msi.md says why). wixl builds it on Linux, the WiX Toolset on Windows. Where each action
+// runs: install_sequence.h.
 #pragma once
 
 #include <string>
@@ -63,17 +64,6 @@ inline constexpr const char* kUpgradeCondition = "WIX_UPGRADE_DETECTED";
 inline constexpr const char* kRemovalCondition = "REMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE";
 inline constexpr const char* kUpgradeOrRemovalCondition =
     "WIX_UPGRADE_DETECTED OR (REMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE)";
-inline constexpr int kActionDataSequence = 1410;  // after InstallValidate, before the script
-inline constexpr int kBringBackSequence = 1890;   // the setting aside right after it
-inline constexpr int kInstallExecuteSequence = 6500;
-inline constexpr int kRemoveExistingProductsSequence = 6510;
-// After the earlier version's removal, the new version's registration as a product: Wine's
-// msiexec deletes a product's whole upgrade code key when it removes the product, the new
-// version's entry in it too, and a later upgrade or downgrade would then not find it.
-inline constexpr const char* kProductRegistration[] = {"RegisterUser", "RegisterProduct",
-                                                       "PublishFeatures", "PublishProduct"};
-inline constexpr int kProductRegistrationSequence = 6520;  // 6520, 6521, ...
-inline constexpr int kEndSequence = 6530;                  // after the registration
 
 inline constexpr int kBringBackActionType = 1         // a function of a DLL in the Binary table
                                             | 0x40    // its result is ignored: a rollback goes on
@@ -97,7 +87,6 @@ std::string componentGuid(std::string_view upgradeCode, std::string_view path);
 // Users may modify what is made at the root of C:\). wixl knows no error actions: msi_package.cpp
 // adds it to the package; neither text holds a single quote, which its SQL cannot write.
 inline constexpr const char* kRefuseInstallDirAction = "RefuseInstallDir";
-inline constexpr int kRefuseInstallDirSequence = 1001;  // right after CostFinalize
 inline constexpr const char* kRefuseInstallDirCondition =
     "NOT Installed AND (NOT (INSTALLDIR ~<< ProgramFiles64Folder) OR INSTALLDIR >< \"..\")";
 inline constexpr const char* kRefuseInstallDirMessage =
