@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "block_codec.h"
-#include "project.h"
+#include "block/block_codec.h"
+#include "project/project.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zpack;

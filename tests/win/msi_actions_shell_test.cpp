@@ -93,18 +93,5 @@ TEST_F(MsiActionsShell, WhatWasSetAsideComesBackExactlyAndTheCopyGoes) {
   EXPECT_FALSE(fs::exists(dir_));
 }
 
-TEST_F(MsiActionsShell, TheActionDataNeedsItsFirstFourFields) {
-  InstalledVersion parsed;
-  ASSERT_TRUE(
-      ParseInstalledVersion(L"C:\\Program Files\\App|AppSvc|App.exe|1|App.exe|lib\\a.jar", parsed));
-  EXPECT_EQ(parsed.installDir, L"C:\\Program Files\\App\\");
-  EXPECT_EQ(parsed.serviceName, L"AppSvc");
-  EXPECT_TRUE(parsed.startService);
-  EXPECT_EQ(parsed.files, (std::vector<std::wstring>{L"App.exe", L"lib\\a.jar"}));
-  for (const wchar_t* damaged : {L"", L"C:\\App|AppSvc|App.exe", L"|AppSvc|App.exe|0"}) {
-    EXPECT_FALSE(ParseInstalledVersion(damaged, parsed)) << fs::path(damaged).string();
-  }
-}
-
 }  // namespace
 }  // namespace zarvo::msi

@@ -223,27 +223,6 @@ void dropCopy(const InstalledVersion& installed, const Log& log) {
 
 }  // namespace
 
-bool ParseInstalledVersion(const std::wstring& data, InstalledVersion& out) {
-  std::vector<std::wstring> fields;
-  size_t start = 0;
-  for (size_t bar = data.find(L'|');; bar = data.find(L'|', start)) {
-    fields.push_back(data.substr(start, bar == std::wstring::npos ? bar : bar - start));
-    if (bar == std::wstring::npos) break;
-    start = bar + 1;
-  }
-  if (fields.size() < 4 || fields[0].empty() || fields[1].empty() || fields[2].empty()) {
-    return false;
-  }
-  out.installDir = fields[0];
-  if (out.installDir.back() != L'\\') out.installDir += L'\\';
-  out.serviceName = fields[1];
-  out.executable = fields[2];
-  out.startService = fields[3] == L"1";
-  out.files.assign(fields.begin() + 4, fields.end());
-  std::erase(out.files, std::wstring());
-  return true;
-}
-
 bool SetInstalledVersionAside(const InstalledVersion& installed, const Log& log) {
   // A copy left by an upgrade that was cut short belongs to a version no longer asked for.
   removeTree(asideDir(installed));

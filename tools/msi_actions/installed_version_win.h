@@ -16,22 +16,14 @@
 
 #include <functional>
 #include <string>
-#include <vector>
+
+#include "installed_version_record.h"
 
 namespace zarvo::msi {
 
-struct InstalledVersion {
-  std::wstring installDir;  // with a trailing backslash
-  std::wstring serviceName;
-  std::wstring executable;          // its file name, in installDir
-  bool startService = false;        // the package starts its service at the end of an install
-  std::vector<std::wstring> files;  // of the package, relative to installDir
-};
-
-// Reads "installDir|serviceName|executable|start|file|file...", `start` "1" or "0" ('|' is never
-// part of a Windows path).
-// False when a field is missing.
-bool ParseInstalledVersion(const std::wstring& data, InstalledVersion& out);
+// What the actions work on, as they read it from their data: wide, with Windows Installer's
+// formatting applied (the installation directory a path).
+using InstalledVersion = InstalledVersionRecord<wchar_t>;
 
 // Lines for the installation log.
 using Log = std::function<void(const std::wstring&)>;

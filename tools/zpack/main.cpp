@@ -1,5 +1,5 @@
-// zpack's command line. The work happens in zpack_lib (pack.h); this file only parses the
-// arguments and finds the default stub beside the zpack binary.
+// zpack's command line. The work happens in zpack_lib (pack_command.h, dump_command.h); this file
+// only parses the arguments and finds the files zpack takes from beside itself.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -8,10 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#include "dump_command.h"
 #include "file_io.h"
-#include "msi_package.h"
-#include "pack.h"
-#include "project.h"
+#include "msi/msi_package.h"
+#include "pack_command.h"
+#include "project/project.h"
 
 #ifdef _WIN32
 #include "win/windows.h"
@@ -23,6 +24,16 @@ namespace fs = std::filesystem;
 
 // Exit code for a command line that cannot be understood.
 constexpr int kUsageError = 2;
+
+constexpr const char* kUsage =
+    "zpack PROJECT.toml [-o OUT.exe] [--stub LAUNCHER.exe] [--no-msi]\n"
+    "                                                       pack a launcher executable (and "
+    "its package)\n"
+    "zpack dump APP.exe                                     show what an executable carries\n"
+    "zpack msi PROJECT.toml [-o APP.exe]                    package an executable packed "
+    "before (docs/msi.md)\n"
+    "Exit codes: 0 success, 1 error (nothing is written), 2 wrong command line.\n"
+    "The project file format: docs/project-file.md.";
 
 fs::path ownExecutable(const char* argv0) {
 #ifdef _WIN32
@@ -42,46 +53,90 @@ fs::path ownExecutable(const char* argv0) {
 #endif
 }
 
-int run(int argc, char** argv) {
-  CLI::App app{
-      "zpack PROJECT.toml [-o OUT.exe] [--stub LAUNCHER.exe] [--no-msi]\n"
-      "                                                       pack a launcher executable (and "
-      "its package)\n"
-      "zpack dump APP.exe                                     show what an executable carries\n"
-      "zpack msi PROJECT.toml [-o APP.exe]                    package an executable packed "
-      "before (docs/msi.md)\n"
-      "Exit codes: 0 success, 1 error (nothing is written), 2 wrong command line.\n"
-      "The project file format: docs/project-file.md."};
-  app.name("zpack");
-  app.set_version_flag("--version", std::string("zpack ") + ZARVO_VERSION);
-
+// What the command line names; the subcommands are set when they are declared.
+struct Arguments {
   std::string project;
   std::string output;
   std::string stub;
-  app.add_option("project", project, "Project file (TOML) to pack");
-  app.add_option("-o,--output", output,
+  bool withoutMsi = false;
+  CLI::App* dump = nullptr;
+  std::string dumpExecutable;
+  CLI::App* msi = nullptr;
+  std::string msiProject;
+  std::string msiExecutable;
+};
+
+// The usage, the options and the two subcommands, bound to `args`.
+void declareCommandLine(CLI::App& app, Arguments& args) {
+  app.name("zpack");
+  app.set_version_flag("--version", std::string("zpack ") + ZARVO_VERSION);
+  app.add_option("project", args.project, "Project file (TOML) to pack");
+  app.add_option("-o,--output", args.output,
                  "Executable to write (default: `output` in the project, else the project's "
                  "name with .exe, beside the project)");
-  bool withoutMsi = false;
-  app.add_flag("--no-msi", withoutMsi,
+  app.add_flag("--no-msi", args.withoutMsi,
                "Write the executable only, also for a project with [msi] (sign it, then run "
                "zpack msi)");
-  app.add_option("--stub", stub,
+  app.add_option("--stub", args.stub,
                  "Launcher stub to copy (default: `stub` in the project, else launcher.exe beside "
                  "zpack)");
 
-  std::string executable;
-  CLI::App* dump = app.add_subcommand("dump", "Show the configuration an executable carries");
-  dump->add_option("executable", executable, "Packed executable")->required();
-  std::string msiProject;
-  std::string msiExecutable;
-  CLI::App* msi = app.add_subcommand(
+  args.dump = app.add_subcommand("dump", "Show the configuration an executable carries");
+  args.dump->add_option("executable", args.dumpExecutable, "Packed executable")->required();
+  args.msi = app.add_subcommand(
       "msi", "Build the Windows Installer package of an executable packed (and signed) before");
-  msi->add_option("project", msiProject, "Project file (TOML) with an [msi] section")->required();
-  msi->add_option("-o,--output", msiExecutable,
-                  "The packed executable (default: as zpack PROJECT.toml would write it)");
+  args.msi->add_option("project", args.msiProject, "Project file (TOML) with an [msi] section")
+      ->required();
+  args.msi->add_option("-o,--output", args.msiExecutable,
+                       "The packed executable (default: as zpack PROJECT.toml would write it)");
   app.require_subcommand(0, 1);
+}
 
+// What zpack takes from beside itself, unless the command line or the project names another.
+zpack::PackRequest besideZpack(const fs::path& ownDirectory) {
+  zpack::PackRequest request;
+  request.defaultStub = ownDirectory / "launcher.exe";
+  request.msiActions = ownDirectory / zpack::kMsiActionsDll;
+  request.defaultRuntimeJar = ownDirectory / zpack::kRuntimeJarName;
+  return request;
+}
+
+int dump(const Arguments& args) {
+  if (!args.project.empty()) {
+    std::cerr << "zpack: dump takes no project file\n";
+    return kUsageError;
+  }
+  return zpack::runDump(zpack::pathFromUtf8(args.dumpExecutable), std::cout, std::cerr);
+}
+
+int packageOnly(const Arguments& args, const fs::path& ownDirectory) {
+  if (!args.project.empty() || !args.output.empty() || !args.stub.empty() || args.withoutMsi) {
+    std::cerr << "zpack: msi takes its project file and -o after the word msi\n";
+    return kUsageError;
+  }
+  zpack::PackRequest request = besideZpack(ownDirectory);
+  request.project = zpack::pathFromUtf8(args.msiProject);
+  if (!args.msiExecutable.empty()) request.output = zpack::pathFromUtf8(args.msiExecutable);
+  return zpack::runMsi(request, std::cout, std::cerr);
+}
+
+int pack(const Arguments& args, const fs::path& ownDirectory, const CLI::App& app) {
+  if (args.project.empty()) {
+    std::cerr << app.help();
+    return kUsageError;
+  }
+  zpack::PackRequest request = besideZpack(ownDirectory);
+  request.project = zpack::pathFromUtf8(args.project);
+  if (!args.output.empty()) request.output = zpack::pathFromUtf8(args.output);
+  if (!args.stub.empty()) request.stub = zpack::pathFromUtf8(args.stub);
+  request.withoutMsi = args.withoutMsi;
+  return zpack::runPack(request, std::cout, std::cerr);
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{kUsage};
+  Arguments args;
+  declareCommandLine(app, args);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -89,39 +144,10 @@ int run(int argc, char** argv) {
     std::cerr << "zpack: " << e.what() << "\nRun with --help for more information.\n";
     return kUsageError;
   }
-
-  if (dump->parsed()) {
-    if (!project.empty()) {
-      std::cerr << "zpack: dump takes no project file\n";
-      return kUsageError;
-    }
-    return zpack::runDump(zpack::pathFromUtf8(executable), std::cout, std::cerr);
-  }
+  if (args.dump->parsed()) return dump(args);
   const fs::path ownDirectory = ownExecutable(argv[0]).parent_path();
-  if (msi->parsed()) {
-    if (!project.empty() || !output.empty() || !stub.empty() || withoutMsi) {
-      std::cerr << "zpack: msi takes its project file and -o after the word msi\n";
-      return kUsageError;
-    }
-    zpack::PackRequest request;
-    request.project = zpack::pathFromUtf8(msiProject);
-    if (!msiExecutable.empty()) request.output = zpack::pathFromUtf8(msiExecutable);
-    request.msiActions = ownDirectory / zpack::kMsiActionsDll;
-    return zpack::runMsi(request, std::cout, std::cerr);
-  }
-  if (project.empty()) {
-    std::cerr << app.help();
-    return kUsageError;
-  }
-  zpack::PackRequest request;
-  request.project = zpack::pathFromUtf8(project);
-  if (!output.empty()) request.output = zpack::pathFromUtf8(output);
-  if (!stub.empty()) request.stub = zpack::pathFromUtf8(stub);
-  request.withoutMsi = withoutMsi;
-  request.defaultStub = ownDirectory / "launcher.exe";
-  request.msiActions = ownDirectory / zpack::kMsiActionsDll;
-  request.defaultRuntimeJar = ownDirectory / zpack::kRuntimeJarName;
-  return zpack::runPack(request, std::cout, std::cerr);
+  if (args.msi->parsed()) return packageOnly(args, ownDirectory);
+  return pack(args, ownDirectory, app);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "block_codec.h"
+#include "block/block_codec.h"
 
 #include <gtest/gtest.h>
 
-#include "byte_io.h"
+#include "block/byte_io.h"
 
 namespace zpack {
 namespace {

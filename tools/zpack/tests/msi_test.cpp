@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "config/keys.h"
-#include "msi_layout.h"
-#include "msi_package.h"
-#include "msi_source.h"
-#include "name_guid.h"
+#include "msi/msi_layout.h"
+#include "msi/msi_package.h"
+#include "msi/msi_source.h"
+#include "msi/name_guid.h"
 #include "test_support.h"
 
 namespace zpack {

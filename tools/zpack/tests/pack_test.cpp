@@ -1,12 +1,13 @@
-#include "pack.h"
+#include "pack_command.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "block_codec.h"
+#include "block/block_codec.h"
+#include "dump_command.h"
+#include "exe/pe_stub.h"
 #include "file_io.h"
-#include "pe_stub.h"
 #include "test_support.h"
 
 namespace zpack {

@@ -1,4 +1,4 @@
-#include "pe_stub.h"
+#include "exe/pe_stub.h"
 
 #include <gtest/gtest.h>
 

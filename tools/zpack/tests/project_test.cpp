@@ -1,8 +1,8 @@
-#include "project.h"
+#include "project/project.h"
 
 #include <gtest/gtest.h>
 
-#include "default_messages.h"
+#include "project/default_messages.h"
 
 namespace zpack {
 namespace {
@@ -461,6 +461,7 @@ TEST(Project, ReportsFileLineAndKey) {
        "p.toml:2: msi.include[0]: expected a file or directory below the executable's directory"},
       {"[msi]\ninclude = [\"C:\\\\conf\"]\n", "msi.include[0]: expected a file or directory below"},
       {"[msi]\nstart_service = \"yes\"\n", "p.toml:2: msi.start_service: expected a boolean"},
+      {"[service]\nname = \"A|B\"\n[msi]\n", "p.toml:2: service.name: cannot hold a | ([msi]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toml);

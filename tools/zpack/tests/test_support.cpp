@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "byte_io.h"
+#include "block/byte_io.h"
 
 namespace zpack::test {
 

@@ -1,17 +1,10 @@
 package com.zarvo.maven;
 
 import java.io.File;
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.StandardCopyOption;
-import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
 
 import org.apache.maven.plugin.AbstractMojo;
 import org.apache.maven.plugin.MojoExecution;
@@ -86,13 +79,13 @@ public class PackMojo extends AbstractMojo {
         File buildDirectory = new File(project.getBuild().getDirectory());
         List<String> libraries = Libraries.copy(project, new File(buildDirectory, "lib"));
 
-        Map<String, Object> settings = settings();
-        if (projectFile != null && !settings.isEmpty()) {
+        ProjectFileWriter fromPom = new ProjectFileWriter(settings());
+        if (projectFile != null && !fromPom.names().isEmpty()) {
             throw new MojoFailureException("<projectFile> names a project file, and the "
-                    + "configuration has settings too (" + String.join(", ", settings.keySet())
+                    + "configuration has settings too (" + String.join(", ", fromPom.names())
                     + "): give the settings in one place");
         }
-        String name = executableName(settings);
+        String name = executableName(fromPom.serviceName());
         File toml;
         if (projectFile != null) {
             toml = projectFile;
@@ -100,9 +93,7 @@ public class PackMojo extends AbstractMojo {
             // Beside the executable, so that relative paths mean the same to zpack and to the
             // launcher: both take them against the build directory.
             toml = new File(buildDirectory, name + ".toml");
-            write(toml, "# Written by the zarvo Maven plugin from its configuration in pom.xml at"
-                    + " every build:\n# change the settings there.\n\n"
-                    + TomlWriter.write(withDefaults(settings, libraries)));
+            fromPom.write(toml, libraries, project.getVersion(), project.getOrganization());
         }
 
         Zpack program = Zpack.find(zpack, System.getenv("ZPACK"));
@@ -133,102 +124,36 @@ public class PackMojo extends AbstractMojo {
         }
     }
 
-    /** The settings given in the configuration, in the project file's order of tables. */
-    private Map<String, Object> settings() throws MojoFailureException {
-        Object[][] given = {
-            {"stub", stub}, {"classpath", classpath}, {"modulepath", modulepath},
-            {"product", product}, {"service", service}, {"application", application},
-            {"java", java}, {"log", logSettings}, {"environment", environment},
-            {"instance", instance}, {"native", nativeSettings}, {"launcher", launcher},
-            {"splash", splash}, {"files", files}, {"messages", messages},
-            {"languages", languages}, {"keys", keys}, {"msi", msi},
-        };
-        Map<String, Object> settings = new LinkedHashMap<>();
-        try {
-            for (Object[] setting : given) {
-                if (setting[1] != null) {
-                    settings.put((String) setting[0],
-                            SettingsReader.read((PlexusConfiguration) setting[1], (String) setting[0]));
-                }
-            }
-        } catch (IllegalArgumentException e) {
-            throw new MojoFailureException("zarvo: " + e.getMessage());
-        }
-        return settings;
-    }
-
     /**
-     * What the plugin adds to the configured settings: the jars it copied, first on the class path
-     * (the configured entries follow them), and the product's version from the project's version
-     * and its manufacturer from the organization, unless the configuration gives them.
+     * Each setting's element under the name the project file gives it, in the project file's
+     * order of tables.
      */
-    private Map<String, Object> withDefaults(Map<String, Object> configured, List<String> libraries) {
-        Map<String, Object> settings = new LinkedHashMap<>();
-        if (configured.containsKey("stub")) {
-            settings.put("stub", configured.get("stub"));
-        }
-        List<Object> entries = new ArrayList<>();
-        for (String library : libraries) {
-            Map<String, Object> entry = new LinkedHashMap<>();
-            entry.put("archive", "lib\\" + library);
-            entry.put("required", Boolean.TRUE);
-            entries.add(entry);
-        }
-        Object more = configured.get("classpath");
-        if (more instanceof List) {
-            entries.addAll((List<?>) more);
-        } else if (more != null) {
-            entries.add(more);  // not a list: left for zpack to name
-        }
-        settings.put("classpath", entries);
-        settings.putAll(configured);
-        settings.put("classpath", entries);
-
-        Map<String, Object> productTable = tableOf(settings, "product");
-        if (productTable != null) {
-            String version = numericVersion(project.getVersion());
-            if (version != null) {
-                productTable.putIfAbsent("version", version);
-            }
-            if (project.getOrganization() != null && project.getOrganization().getName() != null) {
-                productTable.putIfAbsent("manufacturer", project.getOrganization().getName());
-            }
-            if (productTable.isEmpty()) {
-                settings.remove("product");
-            }
-        }
-        return settings;
+    private Map<String, PlexusConfiguration> settings() {
+        Map<String, PlexusConfiguration> given = new LinkedHashMap<>();
+        given.put("stub", stub);
+        given.put("classpath", classpath);
+        given.put("modulepath", modulepath);
+        given.put("product", product);
+        given.put("service", service);
+        given.put("application", application);
+        given.put("java", java);
+        given.put("log", logSettings);
+        given.put("environment", environment);
+        given.put("instance", instance);
+        given.put("native", nativeSettings);
+        given.put("launcher", launcher);
+        given.put("splash", splash);
+        given.put("files", files);
+        given.put("messages", messages);
+        given.put("languages", languages);
+        given.put("keys", keys);
+        given.put("msi", msi);
+        return given;
     }
 
-    /**
-     * The table {@code name} of {@code settings}, made when absent; null when the configuration
-     * gave something else there (zpack then names it).
-     */
-    @SuppressWarnings("unchecked")
-    private static Map<String, Object> tableOf(Map<String, Object> settings, String name) {
-        Object value = settings.get(name);
-        if (value == null) {
-            Map<String, Object> table = new LinkedHashMap<>();
-            settings.put(name, table);
-            return table;
-        }
-        return value instanceof Map ? (Map<String, Object>) value : null;
-    }
-
-    /** "1.2.3" of "1.2.3-SNAPSHOT": the numbers a version resource holds, or null. */
-    static String numericVersion(String version) {
-        Matcher m = Pattern.compile("^[0-9]+(\\.[0-9]+){0,3}").matcher(version == null ? "" : version);
-        return m.find() ? m.group() : null;
-    }
-
-    private String executableName(Map<String, Object> settings) throws MojoFailureException {
-        String name = executableName;
-        if (name == null && settings.get("service") instanceof Map) {
-            Object serviceName = ((Map<?, ?>) settings.get("service")).get("name");
-            if (serviceName instanceof String && !((String) serviceName).isEmpty()) {
-                name = (String) serviceName;
-            }
-        }
+    /** {@code <executableName>}, else the service's name, else the artifactId. */
+    private String executableName(String serviceName) throws MojoFailureException {
+        String name = executableName != null ? executableName : serviceName;
         if (name == null) {
             name = project.getArtifactId();
         }
@@ -237,16 +162,5 @@ public class PackMojo extends AbstractMojo {
                     + "\" cannot be a file name: set <executableName>");
         }
         return name;
-    }
-
-    private static void write(File file, String text) throws MojoExecutionException {
-        try {
-            Files.createDirectories(file.getParentFile().toPath());
-            File partial = new File(file.getPath() + ".part");
-            Files.write(partial.toPath(), text.getBytes(StandardCharsets.UTF_8));
-            Files.move(partial.toPath(), file.toPath(), StandardCopyOption.REPLACE_EXISTING);
-        } catch (IOException e) {
-            throw new MojoExecutionException("cannot write " + file + ": " + e.getMessage(), e);
-        }
     }
 }
