@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "servicehost/output_tail.h"
 #include "win/exclusive_lock.h"
@@ -53,10 +54,8 @@ DWORD WINAPI OutputConsumer(LPVOID readEnd) {
 
 UniqueHandle StartOutputConsumer(UniqueHandle readEnd) {
   UniqueHandle consumer(::CreateThread(nullptr, 0, OutputConsumer, readEnd.get(), 0, nullptr));
-  if (consumer) {
+  if (LogIfFailed(consumer.valid(), "CreateThread error (%d)")) {
     readEnd.release();  // the consumer owns it now
-  } else {
-    DebugLog("CreateThread error (%d)", ::GetLastError());
   }
   return consumer;
 }

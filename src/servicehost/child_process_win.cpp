@@ -1,5 +1,6 @@
 #include "servicehost/child_process_win.h"
 
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "servicehost/child_command_line.h"
 #include "servicehost/own_copy_win.h"
@@ -33,16 +34,13 @@ DWORD createPipe(Pipe& pipe, bool keepReadEnd, const char* createError, const ch
 // leaves the job, as it asked; every other one stays in it. Null when the system refuses.
 UniqueHandle newKillOnCloseJob() {
   UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
-  if (!job) {
-    DebugLog("CreateJobObject error (%d)", ::GetLastError());
-    return job;
-  }
+  if (!LogIfFailed(job.valid(), "CreateJobObject error (%d)")) return job;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
-  if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
-                                 sizeof limits)) {
-    DebugLog("SetInformationJobObject error (%d)", ::GetLastError());
+  if (!LogIfFailed(::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                             sizeof limits),
+                   "SetInformationJobObject error (%d)")) {
     job.reset();
   }
   return job;
@@ -75,8 +73,8 @@ DWORD StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& 
   child.process.reset(process.hProcess);
   const UniqueHandle thread(process.hThread);
   child.job = newKillOnCloseJob();
-  if (child.job && !::AssignProcessToJobObject(child.job.get(), child.process.get())) {
-    DebugLog("AssignProcessToJobObject error (%d)", ::GetLastError());
+  if (child.job && !LogIfFailed(::AssignProcessToJobObject(child.job.get(), child.process.get()),
+                                "AssignProcessToJobObject error (%d)")) {
     child.job.reset();
   }
   if (!child.job) {
@@ -84,9 +82,8 @@ DWORD StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& 
   }
   // Some systems (Wine among them) start the child with the normal class whatever the creation
   // flags say; setting the class once more makes the configured one hold everywhere.
-  if (priority != kNormalPriorityClass && ::GetPriorityClass(child.process.get()) != priority &&
-      !::SetPriorityClass(child.process.get(), priority)) {
-    DebugLog("SetPriorityClass error (%d)", ::GetLastError());
+  if (priority != kNormalPriorityClass && ::GetPriorityClass(child.process.get()) != priority) {
+    LogIfFailed(::SetPriorityClass(child.process.get(), priority), "SetPriorityClass error (%d)");
   }
   if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
     const DWORD error = ::GetLastError();
@@ -104,12 +101,12 @@ DWORD StartChild(const std::u16string& commandLine, DWORD priority, ChildPipes& 
 
 void EndChildProcesses(const Child& child, uint32_t exitCode) {
   if (child.job) {
-    if (::TerminateJobObject(child.job.get(), exitCode)) return;
-    DebugLog("TerminateJobObject error (%d)", ::GetLastError());
+    if (LogIfFailed(::TerminateJobObject(child.job.get(), exitCode),
+                    "TerminateJobObject error (%d)")) {
+      return;
+    }
   }
-  if (!::TerminateProcess(child.process.get(), exitCode)) {
-    DebugLog("TerminateProcess error (%d)", ::GetLastError());
-  }
+  LogIfFailed(::TerminateProcess(child.process.get(), exitCode), "TerminateProcess error (%d)");
 }
 
 }  // namespace zarvo

@@ -1,6 +1,7 @@
 #include "servicehost/event_log_win.h"
 
 #include "base/text.h"
+#include "diag/failed_call_log_win.h"
 #include "diag/log.h"
 #include "win/unique_handle.h"
 #include "win/windows.h"
@@ -16,15 +17,11 @@ constexpr DWORD kChildFailureEvent = 1;
 
 void ReportErrorEvent(const std::u16string& source, const std::u16string& text) {
   const UniqueEventSource eventSource(::RegisterEventSourceW(nullptr, wstr(source)));
-  if (!eventSource) {
-    DebugLog("RegisterEventSource failed (%d)", ::GetLastError());
-    return;
-  }
+  if (!LogIfFailed(eventSource.valid(), "RegisterEventSource failed (%d)")) return;
   const wchar_t* strings[] = {wstr(text)};
-  if (!::ReportEventW(eventSource.get(), EVENTLOG_ERROR_TYPE, 0, kChildFailureEvent, nullptr, 1, 0,
-                      strings, nullptr)) {
-    DebugLog("ReportEvent failed (%d)", ::GetLastError());
-  }
+  LogIfFailed(::ReportEventW(eventSource.get(), EVENTLOG_ERROR_TYPE, 0, kChildFailureEvent, nullptr,
+                             1, 0, strings, nullptr),
+              "ReportEvent failed (%d)");
 }
 
 }  // namespace zarvo
